@@ -1,0 +1,175 @@
+// The PC the programs run on: text video memory, the video BIOS cursor, the keyboard through DOS,
+// the clock and tick count, the mouse driver, DOS files by name and the command interpreter.
+//
+// Programs see only this class. Two backends derive from it: the terminal (a real POSIX tty) and
+// the scripted PC of the tests. The base keeps everything that both share: video memory, the
+// cursor, the key buffer, the mouse driver's state, the clock arithmetic and the rule that an
+// empty poll, after a few in a row, waits for the next tick or for input instead of spinning.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/keys.h"
+#include "pc/mouse_driver.h"
+
+namespace pc {
+
+using Cell = std::uint16_t;  // character in the low byte, attribute in the high byte
+
+constexpr int screen_columns = 80;
+constexpr int screen_rows = 25;
+constexpr int screen_cells = screen_columns * screen_rows;
+
+constexpr Cell make_cell(std::uint8_t ch, std::uint8_t attr) {
+    return static_cast<Cell>(ch | (attr << 8));
+}
+constexpr std::uint8_t cell_char(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
+constexpr std::uint8_t cell_attr(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
+
+// Equipment word display bits (4-5).
+constexpr std::uint16_t equipment_colour = 2 << 4;
+constexpr std::uint16_t equipment_mono = 3 << 4;
+
+struct TimeOfDay {
+    std::uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    bool operator==(const TimeOfDay&) const = default;
+};
+
+// Ticks of the BIOS timer: 0x1800B0 a day, about 18.2 a second.
+constexpr std::uint32_t ticks_per_day = 0x1800B0;
+constexpr std::int64_t ms_per_day = 86'400'000;
+std::uint32_t tick_at(std::int64_t ms_since_midnight);
+std::int64_t ms_of_tick(std::uint64_t tick);  // start of that tick, may exceed a day
+TimeOfDay time_of_tick(std::uint32_t tick);
+TimeOfDay time_of_ms(std::int64_t ms_since_midnight);
+
+struct CursorState {
+    std::uint8_t start_line = 6, end_line = 7;  // start bit 5 set: hidden
+    int column = 0, row = 0;
+    bool hidden() const { return (start_line & 0x20) != 0; }
+    // A cursor of three scan lines or fewer is drawn as an underline, taller as a block.
+    bool underline() const { return (end_line & 0x1F) - (start_line & 0x1F) < 3; }
+};
+
+// A program ends by throwing this (fatal messages, Ctrl-C); `run` catches it and returns the status.
+struct ProgramExit {
+    int status;
+};
+
+class PC {
+public:
+    PC(const PC&) = delete;
+    PC& operator=(const PC&) = delete;
+    virtual ~PC() = default;
+
+    // ---- Video -------------------------------------------------------------------------------
+    // The text video memory: 80x25 cells, row-major. Programs write it directly; the backend
+    // shows it whenever the program could be seen waiting.
+    std::array<Cell, screen_cells>& video() { return video_; }
+    const std::array<Cell, screen_cells>& video() const { return video_; }
+    std::uint16_t equipment_word() const { return equipment_; }
+    // BIOS set mode 3 or 7: clears the screen to blanks in attribute 7, resets the cursor.
+    void set_video_mode(int mode);
+    void set_cursor_type(std::uint8_t start_line, std::uint8_t end_line);
+    void set_cursor_position(int column, int row);
+    const CursorState& cursor() const { return cursor_; }
+
+    // ---- Keyboard (DOS) ----------------------------------------------------------------------
+    bool key_waiting();        // input status; counts as a poll
+    std::uint8_t read_key();   // one byte without echo; blocks until a key arrives
+
+    // ---- Clock -------------------------------------------------------------------------------
+    TimeOfDay time_of_day();   // DOS get time; counts as a poll
+    std::uint32_t tick_count();  // BIOS ticks since midnight; counts as a poll
+
+    // ---- Mouse driver (interrupt 33h) --------------------------------------------------------
+    bool mouse_vector_set() const { return mouse_installed_; }  // get-vector test for a driver
+    std::uint16_t mouse_reset();                                 // 0xFFFF when installed
+    void mouse_show() { mouse_.show(); }
+    void mouse_hide() { mouse_.hide(); }
+    MouseReading mouse_read();  // function 3; counts as a poll
+    void mouse_set_position(int x, int y) { mouse_.set_position(x, y); }
+    void mouse_set_horizontal_limits(int min, int max) { mouse_.set_horizontal_limits(min, max); }
+    void mouse_set_vertical_limits(int min, int max) { mouse_.set_vertical_limits(min, max); }
+    void mouse_set_text_pointer(std::uint16_t screen_mask, std::uint16_t pointer_mask) {
+        mouse_.set_text_pointer(screen_mask, pointer_mask);
+    }
+    const MouseDriver& mouse() const { return mouse_; }
+
+    // ---- DOS files, relative to the current directory ----------------------------------------
+    std::optional<DirEntry> find_first(std::string_view pattern, std::uint16_t attributes);
+    std::optional<std::vector<std::uint8_t>> read_file(std::string_view dos_name);
+    // Writes beside the final name and renames into place when complete; false when it failed,
+    // in which case any earlier file of that name is untouched.
+    bool write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes);
+    const std::filesystem::path& current_directory() const { return files_.directory(); }
+    const DosDirectory& files() const { return files_; }
+
+    // ---- Command interpreter ------------------------------------------------------------------
+    // Runs one command line and waits for it; the result is the child's status, which the
+    // programs ignore. The screen is shown first and repainted after.
+    int run_command(std::string_view line);
+
+    // ---- Leaving -----------------------------------------------------------------------------
+    // The text a program leaves behind when it ends (a fatal message, a farewell line). On a
+    // terminal it is written once more to the normal screen after the terminal is restored.
+    void set_last_words(std::string_view text) { last_words_ = std::string(text); }
+    const std::string& last_words() const { return last_words_; }
+
+    // The cell as the user sees it: video memory with the mouse pointer laid over it.
+    Cell shown_cell(int column, int row) const;
+
+protected:
+    PC(std::filesystem::path directory, std::filesystem::path programs_directory,
+       std::uint16_t equipment, bool mouse_installed);
+
+    // Backend hooks ---------------------------------------------------------------------------
+    virtual std::int64_t clock_ms() = 0;  // milliseconds since local midnight
+    // The DOS time of day. As on DOS it is kept from the tick count, so it moves only at tick
+    // boundaries; the scripted PC, whose time moves only in whole steps, reads its clock exactly.
+    virtual TimeOfDay clock_time() { return time_of_tick(tick_at(clock_ms())); }
+    // Takes any input that has already arrived (keys into `queue_key`, mouse into `mouse_input`),
+    // without blocking.
+    virtual void pump_input() = 0;
+    // The program has polled several times and found nothing new: show the screen and block
+    // until the next tick boundary or until input arrives.
+    virtual void idle_until_next_tick() = 0;
+    // The program blocks on a key: show the screen and block until some input arrives.
+    virtual void wait_for_any_input() = 0;
+    // Runs a command line (the terminal hands the tty to the child; the script records it).
+    virtual int execute_command(std::string_view line) = 0;
+
+    // For backends: input arrived.
+    void queue_key(Key k);
+    void queue_byte(std::uint8_t b) { keys_.push_back(b); }
+    bool keys_queued() const { return !keys_.empty(); }
+    MouseDriver& mouse_input() { return mouse_; }
+    std::array<Cell, screen_cells> video_{};
+
+private:
+    void note_poll(bool found_something);
+
+    CursorState cursor_{};
+    std::uint16_t equipment_;
+    bool mouse_installed_;
+    std::deque<std::uint8_t> keys_;
+    MouseDriver mouse_;
+    DosDirectory files_;
+    std::string last_words_;
+    int empty_polls_ = 0;
+    std::uint64_t mouse_seen_ = 0;
+};
+
+// How many polls in a row may find nothing before the PC waits for the next tick.
+constexpr int empty_polls_before_wait = 8;
+
+}  // namespace pc

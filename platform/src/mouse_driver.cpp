@@ -1,0 +1,66 @@
+#include "pc/mouse_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pc {
+
+void MouseDriver::reset() {
+    visibility_ = -1;
+    min_x_ = 0;
+    max_x_ = 639;
+    min_y_ = 0;
+    max_y_ = 199;
+    x_ = 320;
+    y_ = 100;
+    screen_mask_ = 0x77FF;
+    pointer_mask_ = 0x7700;
+}
+
+void MouseDriver::show() {
+    if (visibility_ < 0) ++visibility_;
+}
+
+void MouseDriver::hide() { --visibility_; }
+
+void MouseDriver::set_position(int x, int y) {
+    x_ = std::clamp(x, min_x_, max_x_);
+    y_ = std::clamp(y, min_y_, max_y_);
+}
+
+void MouseDriver::set_horizontal_limits(int min, int max) {
+    if (min > max) std::swap(min, max);
+    min_x_ = std::clamp(min, 0, 639);
+    max_x_ = std::clamp(max, 0, 639);
+    x_ = std::clamp(x_, min_x_, max_x_);
+}
+
+void MouseDriver::set_vertical_limits(int min, int max) {
+    if (min > max) std::swap(min, max);
+    min_y_ = std::clamp(min, 0, 199);
+    max_y_ = std::clamp(max, 0, 199);
+    y_ = std::clamp(y_, min_y_, max_y_);
+}
+
+void MouseDriver::set_text_pointer(std::uint16_t screen_mask, std::uint16_t pointer_mask) {
+    screen_mask_ = screen_mask;
+    pointer_mask_ = pointer_mask;
+}
+
+void MouseDriver::hardware_move_to_cell(int column, int row) {
+    const int x = std::clamp(column * 8, min_x_, max_x_);
+    const int y = std::clamp(row * 8, min_y_, max_y_);
+    if (x == x_ && y == y_) return;
+    x_ = x;
+    y_ = y;
+    ++changes_;
+}
+
+void MouseDriver::hardware_buttons(std::uint16_t buttons) {
+    buttons &= 3;
+    if (buttons == buttons_) return;
+    buttons_ = buttons;
+    ++changes_;
+}
+
+}  // namespace pc

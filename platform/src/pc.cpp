@@ -1,0 +1,147 @@
+#include "pc/pc.h"
+
+#include <algorithm>
+
+namespace pc {
+
+std::uint32_t tick_at(std::int64_t ms) {
+    ms = std::clamp<std::int64_t>(ms, 0, ms_per_day - 1);
+    return static_cast<std::uint32_t>(ms * ticks_per_day / ms_per_day);
+}
+
+std::int64_t ms_of_tick(std::uint64_t tick) {
+    // The first millisecond at which tick_at() reaches `tick`.
+    return static_cast<std::int64_t>((tick * ms_per_day + ticks_per_day - 1) / ticks_per_day);
+}
+
+TimeOfDay time_of_tick(std::uint32_t tick) {
+    return time_of_ms(static_cast<std::int64_t>(tick) * ms_per_day / ticks_per_day);
+}
+
+TimeOfDay time_of_ms(std::int64_t ms) {
+    const std::int64_t centis = ms / 10;
+    TimeOfDay t;
+    t.hour = static_cast<std::uint8_t>(centis / 360000 % 24);
+    t.minute = static_cast<std::uint8_t>(centis / 6000 % 60);
+    t.second = static_cast<std::uint8_t>(centis / 100 % 60);
+    t.hundredths = static_cast<std::uint8_t>(centis % 100);
+    return t;
+}
+
+PC::PC(std::filesystem::path directory, std::filesystem::path programs_directory,
+       std::uint16_t equipment, bool mouse_installed)
+    : equipment_(equipment),
+      mouse_installed_(mouse_installed),
+      files_(std::move(directory), std::move(programs_directory)) {
+    video_.fill(make_cell(0x20, 0x07));
+}
+
+void PC::set_video_mode(int mode) {
+    video_.fill(make_cell(0x20, 0x07));
+    cursor_ = CursorState{};
+    if (mode == 7) {
+        cursor_.start_line = 11;
+        cursor_.end_line = 12;
+    }
+}
+
+void PC::set_cursor_type(std::uint8_t start_line, std::uint8_t end_line) {
+    cursor_.start_line = start_line;
+    cursor_.end_line = end_line;
+}
+
+void PC::set_cursor_position(int column, int row) {
+    cursor_.column = column;
+    cursor_.row = row;
+}
+
+void PC::note_poll(bool found_something) {
+    if (found_something) {
+        empty_polls_ = 0;
+        return;
+    }
+    if (++empty_polls_ >= empty_polls_before_wait) {
+        empty_polls_ = 0;
+        idle_until_next_tick();
+    }
+}
+
+bool PC::key_waiting() {
+    pump_input();
+    const bool waiting = !keys_.empty();
+    note_poll(waiting);
+    return waiting;
+}
+
+std::uint8_t PC::read_key() {
+    pump_input();
+    while (keys_.empty()) {
+        wait_for_any_input();
+        pump_input();
+    }
+    empty_polls_ = 0;
+    const std::uint8_t b = keys_.front();
+    keys_.pop_front();
+    return b;
+}
+
+void PC::queue_key(Key k) {
+    if (is_extended(k)) {
+        keys_.push_back(0);
+        keys_.push_back(scan_code(k));
+    } else {
+        keys_.push_back(static_cast<std::uint8_t>(k));
+    }
+}
+
+TimeOfDay PC::time_of_day() {
+    pump_input();
+    note_poll(false);
+    return clock_time();
+}
+
+std::uint32_t PC::tick_count() {
+    pump_input();
+    note_poll(false);
+    return tick_at(clock_ms());
+}
+
+std::uint16_t PC::mouse_reset() {
+    if (!mouse_installed_) return 0;
+    mouse_.reset();
+    return 0xFFFF;
+}
+
+MouseReading PC::mouse_read() {
+    pump_input();
+    const bool changed = mouse_.changes() != mouse_seen_;
+    mouse_seen_ = mouse_.changes();
+    note_poll(changed);
+    return mouse_.read();
+}
+
+std::optional<DirEntry> PC::find_first(std::string_view pattern, std::uint16_t attributes) {
+    return files_.find_first(pattern, attributes);
+}
+
+std::optional<std::vector<std::uint8_t>> PC::read_file(std::string_view dos_name) {
+    return files_.read(dos_name);
+}
+
+bool PC::write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes) {
+    return files_.write(dos_name, bytes);
+}
+
+int PC::run_command(std::string_view line) {
+    empty_polls_ = 0;
+    return execute_command(line);
+}
+
+Cell PC::shown_cell(int column, int row) const {
+    const Cell c = video_[static_cast<std::size_t>(row * screen_columns + column)];
+    if (mouse_installed_ && mouse_.visible() && mouse_.column() == column && mouse_.row() == row)
+        return mouse_.overlay(c);
+    return c;
+}
+
+}  // namespace pc
