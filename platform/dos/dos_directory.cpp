@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <random>
 
+#include "dos_names.h"
 #include "pc/dos.h"
 
 namespace pc {
-namespace {
+
+namespace dos_names {
 
 bool iequal(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -19,7 +22,71 @@ bool iequal(std::string_view a, std::string_view b) {
            });
 }
 
-// "?" matches one character (or none at the end), "*" the rest of the part.
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<std::filesystem::path> case_variant(const std::filesystem::path& directory,
+                                                  std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path exact = directory / std::string(name);
+    if (std::filesystem::exists(exact, ec)) return exact;
+    std::optional<std::filesystem::path> best;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+        const std::string entry_name = entry.path().filename().string();
+        if (!iequal(entry_name, name) || !entry.exists(ec)) continue;
+        if (!best || entry_name < best->filename().string()) best = entry.path();
+    }
+    return best;
+}
+
+std::optional<Place> place_of(const std::filesystem::path& current, std::string_view dos_name) {
+    std::string name(dos_name);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    Place place;
+    // A drive letter names no place of its own on the host: the current drive is all there is.
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+        name.erase(0, 2);
+        place.has_directory_part = true;
+    }
+    const auto slash = name.rfind('/');
+    if (slash == std::string::npos) {
+        place.directory = current;
+        place.name = name;
+        return place;
+    }
+    place.has_directory_part = true;
+    place.name = name.substr(slash + 1);
+    std::filesystem::path dir = name.front() == '/' ? std::filesystem::path("/") : current;
+    std::string_view rest = std::string_view(name).substr(0, slash);
+    std::error_code ec;
+    while (!rest.empty()) {
+        const auto next = rest.find('/');
+        const std::string_view part = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            dir /= "..";
+            continue;
+        }
+        const auto found = case_variant(dir, part);
+        if (!found || !std::filesystem::is_directory(*found, ec)) return std::nullopt;
+        dir = *found;
+    }
+    place.directory = dir;
+    return place;
+}
+
+}  // namespace dos_names
+
+namespace {
+
+using dos_names::iequal;
+
+// "?" matches one character (or none once the name has ended), "*" the rest of the part.
 bool match_part(std::string_view pattern, std::string_view name) {
     std::size_t i = 0;
     for (; i < pattern.size(); ++i) {
@@ -36,6 +103,8 @@ bool match_part(std::string_view pattern, std::string_view name) {
     return i >= name.size();
 }
 
+// A host name's base and extension: the extension follows the last dot; a leading dot starts no
+// extension.
 std::pair<std::string_view, std::string_view> split_name(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {name, {}};
@@ -44,50 +113,97 @@ std::pair<std::string_view, std::string_view> split_name(std::string_view name) 
 
 constexpr std::string_view own_names[] = {"zinekit", "zinevue", "tintpad"};
 
+// The DOS attributes of an entry as the host shows it; nullopt for an entry that is not there
+// (a dangling link).
+std::optional<std::uint16_t> attributes_of(const std::filesystem::directory_entry& entry) {
+    std::error_code ec;
+    const auto status = entry.status(ec);
+    if (ec) return std::nullopt;
+    switch (status.type()) {
+        case std::filesystem::file_type::directory:
+            return dos_attr_directory;
+        case std::filesystem::file_type::regular: {
+            const bool writable =
+                (status.permissions() & std::filesystem::perms::owner_write) !=
+                std::filesystem::perms::none;
+            return static_cast<std::uint16_t>(dos_attr_archive |
+                                              (writable ? 0 : dos_attr_read_only));
+        }
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::none:
+            return std::nullopt;
+        default:
+            return dos_attr_system;
+    }
+}
+
+bool mask_admits(std::uint16_t entry_attributes, std::uint16_t mask) {
+    if ((entry_attributes & dos_attr_directory) && !(mask & dos_attr_directory)) return false;
+    if ((entry_attributes & dos_attr_system) && !(mask & dos_attr_system)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
-    auto [pbase, pext] = split_name(pattern);
-    auto [nbase, next] = split_name(name);
-    if (pattern.find('.') == std::string_view::npos) pext = {};
-    return match_part(pbase, nbase) && match_part(pext, next);
+    if (pattern.empty() || name.empty()) return false;
+    const auto [nbase, next] = split_name(name);
+    const auto first_dot = pattern.find('.');
+    if (first_dot == std::string_view::npos) return match_part(pattern, nbase) && next.empty();
+    // As DOS reads a pattern: the base up to the first dot, the extension up to the next one
+    // ("A.BA*.*" is base "A", extension "BA*").
+    const std::string_view dos_ext = pattern.substr(first_dot + 1);
+    if (match_part(pattern.substr(0, first_dot), nbase) &&
+        match_part(dos_ext.substr(0, dos_ext.find('.')), next))
+        return true;
+    // As a long name: the extension after the last dot ("NOTES.TAR.GZ").
+    const auto last_dot = pattern.rfind('.');
+    return last_dot != first_dot && match_part(pattern.substr(0, last_dot), nbase) &&
+           match_part(pattern.substr(last_dot + 1), next);
 }
 
 DosDirectory::DosDirectory(std::filesystem::path directory, std::filesystem::path programs_directory)
     : directory_(std::move(directory)), programs_directory_(std::move(programs_directory)) {}
 
+std::vector<DirEntry> DosDirectory::find_all(std::string_view pattern,
+                                             std::uint16_t attributes) const {
+    std::vector<DirEntry> found;
+    const auto place = dos_names::place_of(directory_, pattern);
+    if (!place || place->name.empty()) return found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(place->directory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.front() == '.') continue;  // hidden on this host
+        if (!dos_wildcard_match(place->name, name)) continue;
+        const auto attr = attributes_of(entry);
+        if (!attr || !mask_admits(*attr, attributes)) continue;
+        std::uint64_t size = 0;
+        if (!(*attr & dos_attr_directory)) {
+            const auto s = entry.file_size(ec);
+            size = ec ? 0 : static_cast<std::uint64_t>(s);
+        }
+        found.push_back(DirEntry{name, *attr, size});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return found;
+}
+
 std::optional<DirEntry> DosDirectory::find_first(std::string_view pattern,
                                                  std::uint16_t attributes) const {
-    std::string pat(pattern);
-    std::replace(pat.begin(), pat.end(), '\\', '/');
-    std::filesystem::path dir = directory_;
-    const auto slash = pat.rfind('/');
-    std::string file_pattern = pat;
-    if (slash != std::string::npos) {
-        const std::string prefix = pat.substr(0, slash + 1);
-        dir = prefix.front() == '/' ? std::filesystem::path(prefix) : directory_ / prefix;
-        file_pattern = pat.substr(slash + 1);
-    }
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        const bool is_dir = entry.is_directory(ec);
-        if (is_dir && !(attributes & dos_attr_directory)) continue;
-        if (!dos_wildcard_match(file_pattern, name)) continue;
-        DirEntry found{name, static_cast<std::uint16_t>(is_dir ? dos_attr_directory : dos_attr_archive),
-                       is_dir ? 0 : static_cast<std::uint64_t>(entry.file_size(ec))};
-        return found;
-    }
-    if (slash == std::string::npos) {
-        for (std::string_view own : own_names) {
-            for (std::string_view candidate : {std::string(own), std::string(own) + ".EXE"}) {
-                if (dos_wildcard_match(file_pattern, candidate)) {
-                    if (auto path = own_program(own)) {
-                        return DirEntry{std::string(candidate), dos_attr_archive,
-                                        static_cast<std::uint64_t>(std::filesystem::file_size(*path, ec))};
-                    }
-                }
+    const auto all = find_all(pattern, attributes);
+    if (!all.empty()) return all.front();
+    const auto place = dos_names::place_of(directory_, pattern);
+    if (!place || place->has_directory_part) return std::nullopt;
+    for (std::string_view own : own_names) {
+        const std::string dos_name = dos_names::upper(own);
+        for (const std::string& candidate : {dos_name + ".EXE", dos_name}) {
+            if (!dos_wildcard_match(place->name, candidate)) continue;
+            if (const auto path = own_program(own)) {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(*path, ec);
+                return DirEntry{candidate, dos_attr_archive,
+                                ec ? 0 : static_cast<std::uint64_t>(size)};
             }
         }
     }
@@ -95,20 +211,15 @@ std::optional<DirEntry> DosDirectory::find_first(std::string_view pattern,
 }
 
 std::optional<std::filesystem::path> DosDirectory::resolve_existing(std::string_view dos_name) const {
-    std::string name(dos_name);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    std::filesystem::path full = directory_ / name;
-    std::error_code ec;
-    if (std::filesystem::exists(full, ec)) return full;
-    const auto parent = full.parent_path();
-    const std::string base = full.filename().string();
-    for (const auto& entry : std::filesystem::directory_iterator(parent, ec))
-        if (iequal(entry.path().filename().string(), base)) return entry.path();
-    return std::nullopt;
+    const auto place = dos_names::place_of(directory_, dos_name);
+    if (!place) return std::nullopt;
+    return dos_names::case_variant(place->directory, place->name);
 }
 
 std::filesystem::path DosDirectory::resolve_for_create(std::string_view dos_name) const {
     if (auto existing = resolve_existing(dos_name)) return *existing;
+    if (const auto place = dos_names::place_of(directory_, dos_name))
+        return place->directory / place->name;
     std::string name(dos_name);
     std::replace(name.begin(), name.end(), '\\', '/');
     return directory_ / name;
@@ -117,29 +228,87 @@ std::filesystem::path DosDirectory::resolve_for_create(std::string_view dos_name
 std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos_name) const {
     const auto path = resolve_existing(dos_name);
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::uint8_t>> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        std::uint8_t buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                result = std::move(bytes);
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const {
-    const auto final_path = resolve_for_create(dos_name);
-    std::string temp = final_path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::filesystem::path final_path = resolve_for_create(dos_name);
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(final_path, ec))) {
+        const auto target = std::filesystem::weakly_canonical(final_path, ec);
+        if (ec) return false;
+        final_path = target;
+    }
+    struct stat old {};
+    const bool replacing = ::stat(final_path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) return false;  // a directory or device in the way
+    if (final_path.filename().empty()) return false;
+
+    // The temporary file is a dot-file beside the final name, so no directory search sees it.
+    // Created with 0644, the kernel takes the umask off.
+    const std::filesystem::path dir = final_path.parent_path();
+    const std::string stem = "." + final_path.filename().string() + ".tmp";
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        temp = (dir / (stem + suffix)).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
+
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (ok && replacing) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);  // best effort: only root may give away
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(temp.c_str(), final_path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the data already is, so a failure here changes nothing.
+    const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        (void)::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    return true;
 }
 
 std::optional<std::filesystem::path> DosDirectory::own_program(std::string_view word) const {
@@ -147,10 +316,11 @@ std::optional<std::filesystem::path> DosDirectory::own_program(std::string_view 
     std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
     if (w.size() > 4 && w.ends_with(".exe")) w.resize(w.size() - 4);
     for (std::string_view own : own_names) {
-        if (w == own) {
-            auto path = programs_directory_ / std::string(own);
-            if (::access(path.c_str(), X_OK) == 0) return path;
-        }
+        if (w != own) continue;
+        const auto path = programs_directory_ / std::string(own);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0)
+            return path;
     }
     return std::nullopt;
 }

@@ -29,7 +29,10 @@ struct DirEntry {
 };
 
 // DOS wildcard match, case-insensitive: "*" and "?" in the base name and in the extension,
-// "X*.*" matching names with or without an extension.
+// "X*.*" matching names with or without an extension. "*" ends its part; "?" matches one
+// character or none at the end of its part; a pattern without a dot matches only names without
+// an extension. A name's extension is what follows its last dot, so long host names such as
+// "notes.tar.gz" match by the same rules ("NOTES.TAR.GZ", "NOTES*.GZ", "N*.*").
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
 class DosDirectory {
@@ -40,17 +43,27 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
     const std::filesystem::path& programs_directory() const { return programs_directory_; }
 
-    // The first entry matching the pattern (which may carry a path prefix with / or \). Normal
-    // files always match; directories only when the mask has 0x10; hidden dot-files never.
+    // The first entry, in name order, matching the pattern (which may carry a drive, which is
+    // ignored, and a path prefix with / or \, relative or absolute, any case). Normal files
+    // always match; directories only when the mask has 0x10; other special files (devices, pipes,
+    // sockets) count as system files and match only with 0x04; dot-files are hidden and never
+    // match. Without a path prefix the system's own programs match too, when nothing in the
+    // current directory does.
     std::optional<DirEntry> find_first(std::string_view pattern, std::uint16_t attributes) const;
+    // Every entry of the named directory matching the pattern, in name order, by the same rules;
+    // the system's own programs are not included.
+    std::vector<DirEntry> find_all(std::string_view pattern, std::uint16_t attributes) const;
 
     // The host path of an existing file of that DOS name, any case.
     std::optional<std::filesystem::path> resolve_existing(std::string_view dos_name) const;
     // Where a file of that name is created: an existing case variant, else the name as given.
     std::filesystem::path resolve_for_create(std::string_view dos_name) const;
 
+    // The whole file; nullopt when it is missing, not a regular file or cannot be read.
     std::optional<std::vector<std::uint8_t>> read(std::string_view dos_name) const;
-    // Written beside the final name, flushed, renamed into place; false (old file kept) on error.
+    // Written beside the final name, flushed, renamed into place; false (old file kept, no temporary
+    // file left) on error. A replaced file keeps its permissions; a new one gets 0644 less the
+    // umask. A symbolic link is followed, so the file it points to is replaced.
     bool write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const;
 
     // ZINEKIT, ZINEVUE or TINTPAD in any case, with or without .EXE: the installed program, when
@@ -66,15 +79,32 @@ private:
 // internal commands CLS, PAUSE, DEL and REN run here with DOS semantics, and every other line
 // goes to the host shell, its first word resolved as DOS does (current directory first, any case,
 // bare or with .COM/.EXE; the system's own program names; then PATH).
+//
+// Children run in the current directory with the given descriptors as their standard input and as
+// their standard output and error (a negative descriptor: the parent's own), with default signal
+// handling; the parent ignores SIGINT and SIGQUIT while it waits. The result is the exit status,
+// 128 + the signal number for a child killed by a signal, 127 when it could not be started.
 class CommandInterpreter {
 public:
-    // Console output and PAUSE's key go through these descriptors.
+    // Console output and PAUSE's key go through these descriptors; COMSPEC comes from the
+    // environment.
     CommandInterpreter(const DosDirectory& files, int input_fd, int output_fd);
+    // The same with COMSPEC given; empty means our own interpreter.
+    CommandInterpreter(const DosDirectory& files, int input_fd, int output_fd, std::string comspec);
     int run(std::string_view line) const;
 
 private:
+    int run_child(const std::vector<std::string>& argv) const;
+    int run_shell_line(std::string_view line) const;
+    int cls() const;
+    int pause() const;
+    int del(const std::vector<std::string>& args) const;
+    int ren(const std::vector<std::string>& args) const;
+    void say(std::string_view text) const;
+
     const DosDirectory& files_;
     int input_fd_, output_fd_;
+    std::string comspec_;
 };
 
 }  // namespace pc
