@@ -82,7 +82,8 @@ public:
     void redraw_navigator();
     void redraw_bar();  // the bar on the current page line
     void perform_dos_command();
-    void test_command(Word enabled, std::span<Byte> command, std::string_view missing_message);
+    void test_command(Word enabled, std::span<const Byte> command,
+                      std::string_view missing_message);
     void draw_custom_background();
     void show_message_and_wait(std::string_view message);
 
@@ -121,7 +122,15 @@ public:
     void menu_test();
 
 private:
-    void set_cursor_for_mode();
+    std::span<const Byte, 8> frame() const;  // the document's frame style
+    std::array<BoxTitle, 5> topic_titles() const;
+    void show_editing_help();
+    void finish_one_line_edit();
+    int box_count() const;      // boxes the navigator cycles through
+    int last_line_row() const;  // last row the bar reaches on the current page
+    void select_current_box();
+    void draw_status_line();
+    pc::Key run_entry(pc::Key key);
 };
 
 }  // namespace zinekit
