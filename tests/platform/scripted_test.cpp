@@ -2,6 +2,9 @@
 // while the script idles, in whole ticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "pc/scripted_pc.h"
 
 namespace {
@@ -90,6 +93,106 @@ TEST(ScriptedPC, CommandsAreRecordedAndGoToTheHandler) {
     EXPECT_EQ(f.pc.run_command("no"), 1);
     EXPECT_EQ(f.pc.commands(), (std::vector<std::string>{"ok", "no"}));
     EXPECT_EQ(f.pc.character(1, 0), 'C');
+}
+
+TEST(ScriptedPC, TheDayWrapsAtMidnight) {
+    pc::ScratchDirectory dir;
+    pc::ScriptedPC pc({.directory = dir.path(), .start = {23, 59, 59, 0}});
+    pc.idle(2).type("x");
+    std::uint32_t highest = 0;
+    while (!pc.key_waiting()) highest = std::max(highest, pc.tick_count());
+    EXPECT_EQ(highest, pc::ticks_per_day - 1);
+    EXPECT_LE(pc.tick_count(), 19u);
+    EXPECT_EQ(pc.time_of_day(), (pc::TimeOfDay{0, 0, 1, 0}));
+}
+
+TEST(ScriptedPC, SnapshotsShowWhatTheProgramDrewWhileTimePassed) {
+    Fixture f;
+    f.pc.idle(1).snapshot("after a second").idle(1).snapshot("after two").type("q");
+    // The program writes the low digit of the seconds into the top-left cell as it polls.
+    while (!f.pc.key_waiting())
+        f.pc.video()[0] = pc::make_cell(static_cast<std::uint8_t>('0' + f.pc.time_of_day().second % 10), 7);
+    ASSERT_EQ(f.pc.snapshots().size(), 2u);
+    EXPECT_EQ(f.pc.snapshots()[0].name, "after a second");
+    EXPECT_EQ(pc::char_at(f.pc.snapshot_named("after a second").cells, 0, 0), '1');
+    EXPECT_EQ(pc::char_at(f.pc.snapshot_named("after two").cells, 0, 0), '2');
+    EXPECT_THROW(f.pc.snapshot_named("never taken"), std::out_of_range);
+}
+
+TEST(ScriptedPC, SnapshotsKeepThePointerOutOfVideoMemory) {
+    Fixture f;
+    f.pc.mouse_reset();
+    f.pc.mouse_show();
+    f.pc.set_cursor_position(4, 6);
+    f.pc.move_mouse(3, 2).snapshot("pointer").type("q");
+    EXPECT_EQ(f.pc.read_key(), 'q');
+    const auto& snap = f.pc.snapshot_named("pointer");
+    EXPECT_EQ(snap.cells[2 * pc::screen_columns + 3], pc::make_cell(' ', 0x07));
+    EXPECT_EQ(snap.shown[2 * pc::screen_columns + 3], pc::make_cell(' ', 0x70));
+    EXPECT_EQ(snap.shown[2 * pc::screen_columns + 4], pc::make_cell(' ', 0x07));
+    EXPECT_EQ(snap.cursor.column, 4);
+    EXPECT_EQ(snap.cursor.row, 6);
+}
+
+TEST(ScriptedPC, ABlockingReadPassesMouseStepsOnTheWayToAKey) {
+    Fixture f;
+    f.pc.mouse_reset();
+    f.pc.move_mouse(5, 5).click(10, 3, 2).idle(3).type("k");
+    EXPECT_EQ(f.pc.read_key(), 'k');
+    EXPECT_EQ(f.pc.mouse_read(), (pc::MouseReading{0, 80, 24}));
+    EXPECT_EQ(f.pc.time_of_day().second, 3);
+    EXPECT_EQ(f.pc.steps_left(), 0u);
+}
+
+TEST(ScriptedPC, APollingWaitMeetsEveryMouseStep) {
+    Fixture f;
+    f.pc.mouse_reset();
+    f.pc.mouse_down(1, 1).move_mouse(2, 1).mouse_down(2, 1, 2).mouse_up(2, 1).type("e");
+    std::vector<pc::MouseReading> seen;
+    while (!f.pc.key_waiting()) {
+        const auto r = f.pc.mouse_read();
+        if (seen.empty() || !(seen.back() == r)) seen.push_back(r);
+    }
+    const std::vector<pc::MouseReading> expected = {
+        {0, 320, 100}, {1, 8, 8}, {1, 16, 8}, {3, 16, 8}, {2, 16, 8}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ScriptedPC, TheRunEndsWhenTheScriptRunsOut) {
+    Fixture f;
+    f.pc.type("a").idle(5);
+    int polls_after_key = 0;
+    const auto polling = pc::run_scripted([&] {
+        EXPECT_EQ(f.pc.read_key(), 'a');
+        for (;;) {
+            f.pc.key_waiting();
+            ++polls_after_key;
+        }
+        return 0;
+    });
+    EXPECT_EQ(polling, std::nullopt);
+    EXPECT_EQ(f.pc.time_of_day().second, 5) << "the idle time passed before the end";
+    EXPECT_GT(polls_after_key, 90);  // about 91 ticks, a few polls each
+
+    EXPECT_EQ(pc::run_scripted([&] { return static_cast<int>(f.pc.read_key()); }), std::nullopt);
+    EXPECT_EQ(pc::run_scripted([]() -> int { throw pc::ProgramExit{3}; }), 3);
+    EXPECT_EQ(pc::run_scripted([] { return 7; }), 7);
+}
+
+TEST(ScriptedPC, AHandlerCanRunTheRealInterpreter) {
+    Fixture f;
+    f.dir.write("CFG.BAK", "old backup");
+    f.dir.write("cfg.mnn", "document");
+    f.pc.on_command([](pc::ScriptedPC& p, std::string_view line) {
+        return p.run_real_interpreter(line);
+    });
+    EXPECT_EQ(f.pc.run_command("DEL CFG.BAK"), 0);
+    EXPECT_EQ(f.pc.run_command("REN CFG.MNN CFG.BAK"), 0);
+    EXPECT_EQ(f.pc.run_command("DEL NOTHING.*"), 1);
+    EXPECT_FALSE(f.dir.exists("cfg.mnn"));
+    EXPECT_EQ(f.dir.read("CFG.BAK"), (std::vector<std::uint8_t>{'d', 'o', 'c', 'u', 'm', 'e', 'n', 't'}));
+    EXPECT_EQ(f.pc.commands(),
+              (std::vector<std::string>{"DEL CFG.BAK", "REN CFG.MNN CFG.BAK", "DEL NOTHING.*"}));
 }
 
 }  // namespace
