@@ -79,8 +79,8 @@ std::string apply_template(std::string_view templ, std::string_view source) {
 std::string renamed(std::string_view templ, std::string_view source) {
     if (templ.find_first_of("*?") == std::string_view::npos) return std::string(templ);
     const auto sdot = source.rfind('.');
-    const std::string_view sbase = sdot == std::string_view::npos || sdot == 0 ? source
-                                                                               : source.substr(0, sdot);
+    const std::string_view sbase =
+        sdot == std::string_view::npos || sdot == 0 ? source : source.substr(0, sdot);
     const std::string_view sext =
         sbase.size() == source.size() ? std::string_view{} : source.substr(sdot + 1);
     const auto tdot = templ.find('.');
@@ -116,7 +116,8 @@ public:
     ParentSignals& operator=(const ParentSignals&) = delete;
 
 private:
-    struct sigaction saved_int_ {}, saved_quit_ {};
+    struct sigaction saved_int_ {};
+    struct sigaction saved_quit_ {};
     sigset_t saved_mask_{};
 };
 

@@ -123,9 +123,8 @@ std::optional<std::uint16_t> attributes_of(const std::filesystem::directory_entr
         case std::filesystem::file_type::directory:
             return dos_attr_directory;
         case std::filesystem::file_type::regular: {
-            const bool writable =
-                (status.permissions() & std::filesystem::perms::owner_write) !=
-                std::filesystem::perms::none;
+            const bool writable = (status.permissions() & std::filesystem::perms::owner_write) !=
+                                  std::filesystem::perms::none;
             return static_cast<std::uint16_t>(dos_attr_archive |
                                               (writable ? 0 : dos_attr_read_only));
         }
@@ -162,7 +161,8 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
            match_part(pattern.substr(last_dot + 1), next);
 }
 
-DosDirectory::DosDirectory(std::filesystem::path directory, std::filesystem::path programs_directory)
+DosDirectory::DosDirectory(std::filesystem::path directory,
+                           std::filesystem::path programs_directory)
     : directory_(std::move(directory)), programs_directory_(std::move(programs_directory)) {}
 
 std::vector<DirEntry> DosDirectory::find_all(std::string_view pattern,
@@ -210,7 +210,8 @@ std::optional<DirEntry> DosDirectory::find_first(std::string_view pattern,
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> DosDirectory::resolve_existing(std::string_view dos_name) const {
+std::optional<std::filesystem::path> DosDirectory::resolve_existing(
+    std::string_view dos_name) const {
     const auto place = dos_names::place_of(directory_, dos_name);
     if (!place) return std::nullopt;
     return dos_names::case_variant(place->directory, place->name);

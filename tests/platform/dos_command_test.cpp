@@ -1,10 +1,9 @@
 // The command interpreter on real directories: the internal commands, COMSPEC /c, and lines for
 // the host shell with their first word resolved as DOS does.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +36,10 @@ struct Result {
 Result run_line(const pc::DosDirectory& files, std::string_view line, std::string_view input = {},
                 std::string comspec = {}) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) throw std::runtime_error("w");
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0)
+        throw std::runtime_error("w");
     ::close(in[1]);
     const int status = pc::CommandInterpreter(files, in[0], out[1], std::move(comspec)).run(line);
     ::close(out[1]);
@@ -48,7 +49,8 @@ Result run_line(const pc::DosDirectory& files, std::string_view line, std::strin
     return r;
 }
 
-void make_script(const pc::ScratchDirectory& dir, const std::string& name, const std::string& body) {
+void make_script(const pc::ScratchDirectory& dir, const std::string& name,
+                 const std::string& body) {
     dir.write(name, "#!/bin/sh\n" + body + "\n");
     fs::permissions(dir.path() / name, fs::perms::owner_all);
 }
@@ -107,10 +109,8 @@ TEST(DosCommands, DelRemovesMatchingFilesInAnyCaseButNoDirectories) {
         const char* output;
     };
     const Case failures[] = {
-        {"DEL CFG.BAK", "File not found\r\n"},
-        {"DEL dir.bak", "File not found\r\n"},
-        {"DEL sub", "File not found\r\n"},
-        {"DEL nowhere\\*.*", "File not found\r\n"},
+        {"DEL CFG.BAK", "File not found\r\n"},     {"DEL dir.bak", "File not found\r\n"},
+        {"DEL sub", "File not found\r\n"},         {"DEL nowhere\\*.*", "File not found\r\n"},
         {"DEL", "Required parameter missing\r\n"},
     };
     for (const Case& c : failures) {
@@ -250,7 +250,8 @@ TEST(DosCommands, ChildReadsTheGivenInputInTheCurrentDirectory) {
 
 TEST(DosCommands, ChildGetsDefaultSignalsWhileTheParentIgnoresInterrupts) {
     const Magazine m;
-    struct sigaction quiet {}, saved_pipe {}, saved_int {};
+    struct sigaction quiet {
+    }, saved_pipe{}, saved_int{};
     quiet.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &quiet, &saved_pipe);
     struct sigaction handler {};

@@ -1,11 +1,10 @@
 // Files by DOS name on a real directory: find-first with wildcards, masks and path prefixes, the
 // system's own programs, case-insensitive open and create, and writes that never lose the old file.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -141,9 +140,15 @@ TEST(DosFindFirst, OwnProgramsResolveToTheInstalledOnes) {
         std::optional<std::string> name;
     };
     const Case cases[] = {
-        {"TINTPAD.EXE", "TINTPAD.EXE"}, {"tintpad.exe", "TINTPAD.EXE"}, {"TINT*.*", "TINTPAD.EXE"},
-        {"TINTPAD", "TINTPAD"},         {"Tint*", "TINTPAD"},           {"ZINEVUE.EXE", {}},
-        {"ZINEKIT.EXE", {}},            {"sub\\TINTPAD.EXE", {}},       {"TINTPAD.COM", {}},
+        {"TINTPAD.EXE", "TINTPAD.EXE"},
+        {"tintpad.exe", "TINTPAD.EXE"},
+        {"TINT*.*", "TINTPAD.EXE"},
+        {"TINTPAD", "TINTPAD"},
+        {"Tint*", "TINTPAD"},
+        {"ZINEVUE.EXE", {}},
+        {"ZINEKIT.EXE", {}},
+        {"sub\\TINTPAD.EXE", {}},
+        {"TINTPAD.COM", {}},
     };
     for (const Case& c : cases) {
         const auto found = files.find_first(c.pattern, pc::dos_attr_directory);

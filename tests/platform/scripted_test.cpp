@@ -111,7 +111,8 @@ TEST(ScriptedPC, SnapshotsShowWhatTheProgramDrewWhileTimePassed) {
     f.pc.idle(1).snapshot("after a second").idle(1).snapshot("after two").type("q");
     // The program writes the low digit of the seconds into the top-left cell as it polls.
     while (!f.pc.key_waiting())
-        f.pc.video()[0] = pc::make_cell(static_cast<std::uint8_t>('0' + f.pc.time_of_day().second % 10), 7);
+        f.pc.video()[0] =
+            pc::make_cell(static_cast<std::uint8_t>('0' + f.pc.time_of_day().second % 10), 7);
     ASSERT_EQ(f.pc.snapshots().size(), 2u);
     EXPECT_EQ(f.pc.snapshots()[0].name, "after a second");
     EXPECT_EQ(pc::char_at(f.pc.snapshot_named("after a second").cells, 0, 0), '1');
@@ -183,14 +184,14 @@ TEST(ScriptedPC, AHandlerCanRunTheRealInterpreter) {
     Fixture f;
     f.dir.write("CFG.BAK", "old backup");
     f.dir.write("cfg.mnn", "document");
-    f.pc.on_command([](pc::ScriptedPC& p, std::string_view line) {
-        return p.run_real_interpreter(line);
-    });
+    f.pc.on_command(
+        [](pc::ScriptedPC& p, std::string_view line) { return p.run_real_interpreter(line); });
     EXPECT_EQ(f.pc.run_command("DEL CFG.BAK"), 0);
     EXPECT_EQ(f.pc.run_command("REN CFG.MNN CFG.BAK"), 0);
     EXPECT_EQ(f.pc.run_command("DEL NOTHING.*"), 1);
     EXPECT_FALSE(f.dir.exists("cfg.mnn"));
-    EXPECT_EQ(f.dir.read("CFG.BAK"), (std::vector<std::uint8_t>{'d', 'o', 'c', 'u', 'm', 'e', 'n', 't'}));
+    EXPECT_EQ(f.dir.read("CFG.BAK"),
+              (std::vector<std::uint8_t>{'d', 'o', 'c', 'u', 'm', 'e', 'n', 't'}));
     EXPECT_EQ(f.pc.commands(),
               (std::vector<std::string>{"DEL CFG.BAK", "REN CFG.MNN CFG.BAK", "DEL NOTHING.*"}));
 }
