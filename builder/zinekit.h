@@ -131,6 +131,15 @@ private:
     void select_current_box();
     void draw_status_line();
     pc::Key run_entry(pc::Key key);
+
+    // Hue editor: the value a line of the "Hues,Frame,Font" page steps, within bottom..top.
+    struct HueLine {
+        Word* value;
+        Word bottom;
+        Word top;
+    };
+    HueLine hue_line(int line);
+    void show_hue_headings(int line, bool changed);
 };
 
 }  // namespace zinekit
