@@ -1,15 +1,84 @@
 // The real PC: a POSIX terminal. `run_on_terminal` is what each program's main() calls.
 #pragma once
 
-#include <functional>
+#include <signal.h>
+#include <termios.h>
 
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/frame_encoder.h"
+#include "pc/key_decoder.h"
 #include "pc/pc.h"
 
 namespace pc {
 
 // Builds the terminal PC over /dev/tty, runs the program on it, and restores the terminal on every
 // way out (return, ProgramExit, signals, crashes). Returns the program's exit status; the program's
-// last words are written to the normal screen after the terminal is restored.
+// last words (code page 437 text) are written to the normal screen after the terminal is restored.
 int run_on_terminal(const std::function<int(PC&)>& program);
+
+// The PC on the controlling terminal. Only one may exist at a time, since signal handlers must
+// find the terminal to restore it.
+class TerminalPC : public PC {
+public:
+    // Opens /dev/tty and puts the terminal into the modes the programs need; throws
+    // std::runtime_error when there is no usable terminal.
+    TerminalPC();
+    ~TerminalPC() override;
+
+    // Shows video memory now, as the next wait would.
+    void present();
+    // Walks the mode stack back; the destructor does it too. Idempotent.
+    void restore();
+    // Writes text to the terminal as it is (after `restore`: to the normal screen).
+    void write_to_terminal(std::string_view bytes);
+
+protected:
+    std::int64_t clock_ms() override;
+    void pump_input() override;
+    void idle_until_next_tick() override;
+    void wait_for_any_input() override;
+    int execute_command(std::string_view line) override;
+
+private:
+    struct Mode {
+        std::string enter, undo;
+    };
+
+    void install_signal_handlers();
+    void remove_signal_handlers();
+    void enter_modes();
+    // Sends every mode's undo, leaving the termios setting for last; `drain` first lets input in
+    // flight arrive and drops it.
+    void leave_modes(bool drain);
+    void publish_undo();  // what a signal handler must write to restore the terminal
+    void read_size();
+    void handle_wakeups();
+    void read_tty();
+    void apply_events();
+    // Blocks until input, a signal, or `wait_us` microseconds (none: no limit).
+    void wait(std::optional<std::int64_t> wait_us);
+
+    int tty_fd_ = -1;
+    int wake_read_fd_ = -1, wake_write_fd_ = -1;
+    termios saved_termios_{};
+    termios raw_termios_{};
+    std::vector<Mode> modes_;
+    bool modes_on_ = false;
+    bool linux_console_ = false;
+    bool too_small_ = false;
+    int columns_ = 80, rows_ = 25;
+    vt::FrameEncoder encoder_;
+    vt::KeyDecoder decoder_;
+    std::vector<char> alternate_stack_;  // crash handlers run here, so a stack overflow is caught
+    stack_t old_stack_{};
+    std::vector<std::pair<int, struct sigaction>> old_actions_;
+    std::terminate_handler old_terminate_ = nullptr;
+};
 
 }  // namespace pc

@@ -1,0 +1,266 @@
+#include "pc/frame_encoder.h"
+
+#include <algorithm>
+
+#include "pc/cp437.h"
+
+namespace pc::vt {
+namespace {
+
+constexpr std::string_view sync_begin = "\x1b[?2026h";
+constexpr std::string_view sync_end = "\x1b[?2026l";
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+bool is_ascii_glyph(std::uint8_t ch) { return ch == 0 || (ch >= 0x20 && ch < 0x7F); }
+
+}  // namespace
+
+Rgb vga_colour(int c) {
+    static constexpr Rgb palette[16] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    return palette[c & 15];
+}
+
+FrameEncoder::FrameEncoder(EncoderOptions options) : options_(options) {
+    for (int ch = 0; ch < 256; ++ch) glyphs_[ch] = cp437_to_utf8(static_cast<std::uint8_t>(ch));
+}
+
+void FrameEncoder::set_origin(int column, int row) {
+    origin_column_ = std::max(0, column);
+    origin_row_ = std::max(0, row);
+    invalidate();
+}
+
+void FrameEncoder::invalidate() {
+    sent_valid_ = false;
+    pen_known_ = false;
+    row_known_ = column_known_ = false;
+    cursor_look_ = -1;
+}
+
+bool FrameEncoder::invisible(std::uint8_t attr) const {
+    // A monochrome adapter shows nothing for these attributes whatever the character.
+    return options_.colours == ColourDepth::monochrome && (attr & 0x77) == 0;
+}
+
+FrameEncoder::Pen FrameEncoder::pen_of(std::uint8_t attr) const {
+    Pen p;
+    if (options_.colours == ColourDepth::monochrome) {
+        p.fg = 0;
+        p.bg = 0;
+        p.reverse = (attr & 0x77) == 0x70;
+        p.underline = !p.reverse && (attr & 0x07) == 0x01;
+        p.bold = (attr & 0x08) != 0 && !invisible(attr);
+        p.blink = (attr & 0x80) != 0 && !invisible(attr);
+        return p;
+    }
+    p.fg = attr & 0x0F;
+    if (options_.blink) {
+        p.bg = (attr >> 4) & 0x07;
+        p.blink = (attr & 0x80) != 0;
+    } else {
+        p.bg = static_cast<std::uint8_t>(attr >> 4);
+    }
+    return p;
+}
+
+void FrameEncoder::append_colour(std::string& out, bool background, int colour) const {
+    if (options_.colours == ColourDepth::truecolor) {
+        const Rgb rgb = vga_colour(colour);
+        out += background ? "48;2;" : "38;2;";
+        append_number(out, rgb.r);
+        out += ';';
+        append_number(out, rgb.g);
+        out += ';';
+        append_number(out, rgb.b);
+        return;
+    }
+    const int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+    append_number(out, base + ansi_colour(colour & 7));
+}
+
+void FrameEncoder::set_pen(std::string& out, const Pen& pen) {
+    if (pen_known_ && pen == pen_) return;
+    std::string params;
+    auto add = [&](std::string_view code) {
+        if (!params.empty()) params += ';';
+        params += code;
+    };
+    auto add_flag = [&](bool want, bool had, std::string_view on, std::string_view off) {
+        if (!pen_known_) {
+            if (want) add(on);
+        } else if (want != had) {
+            add(want ? on : off);
+        }
+    };
+    if (!pen_known_) add("0");
+    if (options_.colours != ColourDepth::monochrome) {
+        if (!pen_known_ || pen.fg != pen_.fg) {
+            if (!params.empty()) params += ';';
+            append_colour(params, false, pen.fg);
+        }
+        if (!pen_known_ || pen.bg != pen_.bg) {
+            if (!params.empty()) params += ';';
+            append_colour(params, true, pen.bg);
+        }
+    }
+    add_flag(pen.bold, pen_.bold, "1", "22");
+    add_flag(pen.underline, pen_.underline, "4", "24");
+    add_flag(pen.blink, pen_.blink, "5", "25");
+    add_flag(pen.reverse, pen_.reverse, "7", "27");
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    pen_ = pen;
+    pen_known_ = true;
+}
+
+void FrameEncoder::move_absolute(std::string& out, int column, int row) {
+    out += "\x1b[";
+    append_number(out, origin_row_ + row + 1);
+    if (origin_column_ + column > 0) {
+        out += ';';
+        append_number(out, origin_column_ + column + 1);
+    }
+    out += 'H';
+    at_column_ = column;
+    at_row_ = row;
+    row_known_ = column_known_ = true;
+}
+
+void FrameEncoder::move_to(std::string& out, int column, int row,
+                           const std::array<Cell, screen_cells>& shown) {
+    if (!row_known_ || at_row_ != row) {
+        move_absolute(out, column, row);
+        return;
+    }
+    if (column_known_ && at_column_ == column) return;
+    // Same row: the shortest of an absolute column, a relative step, or writing the unchanged
+    // cells in between again when they need neither another pen nor a non-ASCII glyph.
+    const int absolute = origin_column_ + column + 1;
+    const std::size_t cha_cost = absolute == 1 ? 3 : 3 + digits(absolute);
+    if (column_known_ && column > at_column_) {
+        const int gap = column - at_column_;
+        const std::size_t cuf_cost = gap == 1 ? 3 : 3 + digits(gap);
+        bool rewritable = static_cast<std::size_t>(gap) < std::min(cuf_cost, cha_cost);
+        for (int c = at_column_; rewritable && c < column; ++c) {
+            const Cell cell = shown[static_cast<std::size_t>(row * screen_columns + c)];
+            rewritable = is_ascii_glyph(cell_char(cell)) && pen_known_ &&
+                         pen_of(cell_attr(cell)) == pen_;
+        }
+        if (rewritable) {
+            for (int c = at_column_; c < column; ++c) {
+                const Cell cell = shown[static_cast<std::size_t>(row * screen_columns + c)];
+                out += invisible(cell_attr(cell)) ? " " : glyphs_[cell_char(cell)];
+            }
+            at_column_ = column;
+            return;
+        }
+        if (cuf_cost < cha_cost) {
+            out += "\x1b[";
+            if (gap > 1) append_number(out, gap);
+            out += 'C';
+            at_column_ = column;
+            return;
+        }
+    }
+    out += "\x1b[";
+    if (absolute > 1) append_number(out, absolute);
+    out += 'G';
+    at_column_ = column;
+    column_known_ = true;
+}
+
+void FrameEncoder::put_cell(std::string& out, int column, int /*row*/, Cell cell) {
+    const std::uint8_t attr = cell_attr(cell);
+    const std::uint8_t ch = cell_char(cell);
+    set_pen(out, pen_of(attr));
+    out += invisible(attr) ? " " : glyphs_[ch];
+    if (!is_ascii_glyph(ch) && !invisible(attr)) {
+        column_known_ = false;  // the terminal may have drawn it one or two columns wide
+    } else if (column + 1 < screen_columns) {
+        at_column_ = column + 1;
+    } else {
+        column_known_ = false;  // at the right margin; where the cursor stays differs
+    }
+}
+
+std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
+                                 const PointerOverlay& pointer, const CursorState& cursor) {
+    std::array<Cell, screen_cells> shown = video;
+    if (pointer.visible && pointer.column >= 0 && pointer.column < screen_columns &&
+        pointer.row >= 0 && pointer.row < screen_rows) {
+        Cell& c = shown[static_cast<std::size_t>(pointer.row * screen_columns + pointer.column)];
+        c = static_cast<Cell>((c & pointer.screen_mask) ^ pointer.pointer_mask);
+    }
+
+    std::string out;
+    const bool full = !sent_valid_;
+    if (full) {
+        out += "\x1b[0m\x1b[2J";
+        pen_known_ = false;
+        row_known_ = column_known_ = false;
+    }
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row * screen_columns + column);
+            if (!full && shown[i] == sent_[i]) continue;
+            move_to(out, column, row, shown);
+            put_cell(out, column, row, shown[i]);
+        }
+    }
+    sent_ = shown;
+    sent_valid_ = true;
+
+    const bool on_screen = cursor.column >= 0 && cursor.column < screen_columns &&
+                           cursor.row >= 0 && cursor.row < screen_rows;
+    const int look = cursor.hidden() || !on_screen ? 0 : cursor.underline() ? 1 : 2;
+    if (look != cursor_look_) {
+        if (look == 0) {
+            out += "\x1b[?25l";
+        } else {
+            if (options_.cursor == CursorDialect::linux_console)
+                out += look == 1 ? "\x1b[?2c" : "\x1b[?6c";
+            else
+                out += look == 1 ? "\x1b[3 q" : "\x1b[1 q";
+            if (cursor_look_ <= 0) out += "\x1b[?25h";
+        }
+        cursor_look_ = look;
+    }
+    if (look != 0) move_to(out, cursor.column, cursor.row, shown);
+
+    if (out.empty()) return out;
+    std::string frame;
+    frame.reserve(out.size() + sync_begin.size() + sync_end.size());
+    frame += sync_begin;
+    frame += out;
+    frame += sync_end;
+    return frame;
+}
+
+std::string FrameEncoder::notice(int columns, int rows) {
+    std::string out(sync_begin);
+    out += "\x1b[0m\x1b[2J\x1b[?25l";
+    const std::string lines[] = {
+        "Please make this terminal at least 80x25.",
+        "It is now " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+    };
+    for (int i = 0; i < 2 && i < rows; ++i) {
+        out += "\x1b[";
+        append_number(out, i + 1);
+        out += 'H';
+        out += lines[i].substr(0, static_cast<std::size_t>(std::max(0, columns)));
+    }
+    out += sync_end;
+    invalidate();
+    return out;
+}
+
+}  // namespace pc::vt

@@ -1,0 +1,104 @@
+// The frame encoder: turns the text video memory into the bytes a VT terminal needs to show it.
+//
+// It keeps what it last sent and sends only what changed: cells that differ, cursor moves and
+// colour codes only where needed, each frame inside synchronized-output markers so a terminal
+// shows it at once. After any glyph outside ASCII the column is set absolutely again, so a
+// terminal that draws such a glyph with another width cannot shift the rest of the row.
+// No I/O: the caller writes the returned bytes in one write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace pc::vt {
+
+enum class ColourDepth {
+    monochrome,  // no colour: intensity, underline, reverse and blink as a monochrome adapter shows
+    ansi16,      // the 16 ANSI colours (90-97 for bright foregrounds)
+    truecolor,   // the exact VGA palette in 24-bit SGR
+};
+
+enum class CursorDialect {
+    xterm,          // DECSCUSR: CSI n SP q
+    linux_console,  // CSI ? n c
+};
+
+struct EncoderOptions {
+    ColourDepth colours = ColourDepth::ansi16;
+    CursorDialect cursor = CursorDialect::xterm;
+    // Attribute bit 7 blinks (the PC's default). Without blink it selects a bright background.
+    bool blink = true;
+};
+
+// The mouse driver's software text pointer, laid over one cell of what is shown.
+struct PointerOverlay {
+    bool visible = false;
+    int column = 0, row = 0;
+    std::uint16_t screen_mask = 0xFFFF, pointer_mask = 0;
+};
+
+// The DOS colour index (blue = 1, red = 4) as an ANSI colour index (red = 1, blue = 4).
+constexpr int ansi_colour(int dos_colour) {
+    return (dos_colour & 0x0A) | ((dos_colour & 1) << 2) | ((dos_colour >> 2) & 1);
+}
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+// The VGA text-mode palette, indexed by DOS colour.
+Rgb vga_colour(int dos_colour);
+
+class FrameEncoder {
+public:
+    explicit FrameEncoder(EncoderOptions options = {});
+
+    // Where the 80x25 area starts on the terminal (0-based). Forces a full repaint.
+    void set_origin(int column, int row);
+    int origin_column() const { return origin_column_; }
+    int origin_row() const { return origin_row_; }
+
+    // The terminal's contents, colours and cursor are unknown (first frame, after a child
+    // program, a resize or a continue): the next frame clears the terminal and sends every cell.
+    void invalidate();
+
+    // The bytes that bring the terminal from what was last sent to this frame; empty when
+    // nothing changed.
+    std::string encode(const std::array<Cell, screen_cells>& video, const PointerOverlay& pointer,
+                       const CursorState& cursor);
+
+    // A terminal smaller than 80x25: clears it and asks for a larger one. The next frame repaints.
+    std::string notice(int columns, int rows);
+
+private:
+    struct Pen {
+        std::uint8_t fg = 7, bg = 0;
+        bool blink = false, bold = false, underline = false, reverse = false;
+        bool operator==(const Pen&) const = default;
+    };
+
+    Pen pen_of(std::uint8_t attr) const;
+    bool invisible(std::uint8_t attr) const;
+    void set_pen(std::string& out, const Pen& pen);
+    void append_colour(std::string& out, bool background, int colour) const;
+    void move_to(std::string& out, int column, int row, const std::array<Cell, screen_cells>& shown);
+    void put_cell(std::string& out, int column, int row, Cell cell);
+    void move_absolute(std::string& out, int column, int row);
+
+    EncoderOptions options_;
+    int origin_column_ = 0, origin_row_ = 0;
+    std::array<Cell, screen_cells> sent_{};
+    bool sent_valid_ = false;
+    Pen pen_{};
+    bool pen_known_ = false;
+    // The terminal cursor, in 80x25 coordinates: row known, column known.
+    int at_column_ = 0, at_row_ = 0;
+    bool row_known_ = false, column_known_ = false;
+    // What the cursor looks like now: -1 unknown, else 0 hidden, 1 underline, 2 block.
+    int cursor_look_ = -1;
+    std::array<std::string, 256> glyphs_;
+};
+
+}  // namespace pc::vt

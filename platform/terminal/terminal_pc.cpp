@@ -1,0 +1,541 @@
+#include "pc/terminal_pc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "pc/cp437.h"
+#include "pc/dos.h"
+
+namespace pc {
+namespace {
+
+// Signal handlers cannot reach the TerminalPC object, yet a crash or a kill must still give the
+// user a working terminal. So the little they need lives here: the tty, the self-pipe that wakes
+// the wait, the termios to put back and the bytes that undo the modes. It is filled when the
+// terminal PC is built, rewritten (with the signals blocked) whenever its modes change, and
+// cleared when it is destroyed; nothing else keeps process-wide state.
+struct SignalState {
+    volatile std::sig_atomic_t modes_on = 0;
+    int tty_fd = -1;
+    int wake_fd = -1;
+    termios saved{};
+    char undo[512]{};
+    std::size_t undo_length = 0;
+};
+SignalState signal_state;
+
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose handlers write to the terminal or the wake pipe: blocked while we do so, so
+// their bytes never land inside one of our escape sequences.
+constexpr int deferred_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+void write_raw(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 100);
+                continue;
+            }
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void restore_terminal_from_signal() {
+    SignalState& s = signal_state;
+    if (!s.modes_on || s.tty_fd < 0) return;
+    s.modes_on = 0;
+    write_raw(s.tty_fd, s.undo, s.undo_length);
+    ::tcsetattr(s.tty_fd, TCSANOW, &s.saved);
+}
+
+void wake(char why) {
+    const int saved_errno = errno;
+    if (signal_state.wake_fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(signal_state.wake_fd, &why, 1);
+    }
+    errno = saved_errno;
+}
+
+void on_fatal_signal(int sig) {
+    restore_terminal_from_signal();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);  // delivered with the default action once this handler returns
+}
+
+void on_stop_signal(int) {
+    const int saved_errno = errno;
+    restore_terminal_from_signal();
+    ::raise(SIGSTOP);
+    // Continued: the wait puts the modes back and repaints.
+    wake('C');
+    errno = saved_errno;
+}
+
+void on_wake_signal(int sig) { wake(sig == SIGWINCH ? 'W' : 'C'); }
+
+void on_ignored_signal(int) {}
+
+void on_terminate() {
+    restore_terminal_from_signal();
+    std::abort();
+}
+
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int s : deferred_signals) ::sigaddset(&set, s);
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool is_linux_console(const std::string& term) { return term.rfind("linux", 0) == 0; }
+
+// Terminals named like the old colourless DEC ones (vt52, vt100, vt220 ...), unless the name
+// says colour.
+bool colourless_terminal(const std::string& term) {
+    if (term.empty() || term == "dumb") return true;
+    if (term.size() > 2 && term.compare(0, 2, "vt") == 0 && term[2] >= '0' && term[2] <= '9')
+        return term.find("color") == std::string::npos;
+    return false;
+}
+
+std::uint16_t display_equipment() {
+    if (!environment("NO_COLOR").empty()) return equipment_mono;
+    return colourless_terminal(environment("TERM")) ? equipment_mono : equipment_colour;
+}
+
+bool terminal_has_mouse() {
+    // xterm-like terminals report the mouse; the Linux console has none without GPM.
+    const std::string term = environment("TERM");
+    return !term.empty() && term != "dumb" && !is_linux_console(term);
+}
+
+std::filesystem::path programs_directory() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+vt::EncoderOptions encoder_options() {
+    vt::EncoderOptions o;
+    const std::string colorterm = environment("COLORTERM");
+    if (display_equipment() == equipment_mono)
+        o.colours = vt::ColourDepth::monochrome;
+    else if (colorterm == "truecolor" || colorterm == "24bit")
+        o.colours = vt::ColourDepth::truecolor;
+    o.cursor = is_linux_console(environment("TERM")) ? vt::CursorDialect::linux_console
+                                                      : vt::CursorDialect::xterm;
+    return o;
+}
+
+int escape_delay() {
+    const std::string v = environment("ESCDELAY");
+    if (v.empty()) return 25;
+    char* end = nullptr;
+    const long ms = std::strtol(v.c_str(), &end, 10);
+    if (end == v.c_str() || *end != '\0') return 25;
+    return static_cast<int>(std::clamp(ms, 1L, 5000L));
+}
+
+std::int64_t monotonic_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// Microseconds since local midnight.
+std::int64_t local_us() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    const time_t seconds = ts.tv_sec;
+    ::localtime_r(&seconds, &local);
+    const std::int64_t s = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    return s * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+std::string last_words_text(const std::string& cp437) {
+    std::string out;
+    for (unsigned char ch : cp437) {
+        if (ch == '\n' || ch == '\r' || ch == '\t' || (ch >= 0x20 && ch < 0x7F))
+            out += static_cast<char>(ch);
+        else
+            append_utf8(out, cp437_to_unicode(ch));
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalPC::TerminalPC()
+    : PC(std::filesystem::current_path(), programs_directory(), display_equipment(),
+         terminal_has_mouse()),
+      linux_console_(is_linux_console(environment("TERM"))),
+      encoder_(encoder_options()),
+      decoder_(escape_delay()) {
+    if (signal_state.tty_fd >= 0) throw std::runtime_error("a terminal PC is already running");
+    tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_fd_ < 0) throw std::runtime_error(std::string("/dev/tty: ") + std::strerror(errno));
+    if (::tcgetattr(tty_fd_, &saved_termios_) != 0) {
+        ::close(tty_fd_);
+        throw std::runtime_error("/dev/tty is not a terminal");
+    }
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(tty_fd_);
+        throw std::runtime_error("cannot make the wake-up pipe");
+    }
+    wake_read_fd_ = pipe_fds[0];
+    wake_write_fd_ = pipe_fds[1];
+
+    raw_termios_ = saved_termios_;
+    raw_termios_.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | INPCK);
+    raw_termios_.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    raw_termios_.c_cflag |= CS8;
+    raw_termios_.c_cc[VMIN] = 1;
+    raw_termios_.c_cc[VTIME] = 0;
+
+    // The mode stack, bottom to top, above the termios setting; undone top to bottom.
+    modes_.push_back({"\x1b[?1049h", "\x1b[?1049l"});  // alternate screen
+    modes_.push_back({"\x1b[?7l", "\x1b[?7h"});        // no autowrap while drawing
+    modes_.push_back({"", linux_console_ ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h"});
+    modes_.push_back({"", "\x1b[0m"});
+    if (mouse_vector_set())
+        modes_.push_back({"\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l"});
+
+    if (linux_console_) {
+        const int fd = tty_fd_;
+        decoder_.set_modifier_query([fd] {
+            char state = 6;  // TIOCLINUX: the shift state of the console keyboard
+            if (::ioctl(fd, TIOCLINUX, &state) != 0) return 0u;
+            const auto s = static_cast<unsigned char>(state);
+            return ((s & 1) ? vt::mod_shift : 0u) | ((s & 4) ? vt::mod_ctrl : 0u) |
+                   ((s & 8) ? vt::mod_alt : 0u);
+        });
+    }
+
+    {
+        SignalBlock block;
+        signal_state.tty_fd = tty_fd_;
+        signal_state.wake_fd = wake_write_fd_;
+        signal_state.saved = saved_termios_;
+        signal_state.modes_on = 0;
+    }
+    install_signal_handlers();
+    enter_modes();
+    read_size();
+}
+
+TerminalPC::~TerminalPC() {
+    restore();
+    remove_signal_handlers();
+    {
+        SignalBlock block;
+        signal_state.modes_on = 0;
+        signal_state.tty_fd = -1;
+        signal_state.wake_fd = -1;
+        signal_state.undo_length = 0;
+    }
+    ::close(wake_read_fd_);
+    ::close(wake_write_fd_);
+    ::close(tty_fd_);
+}
+
+void TerminalPC::install_signal_handlers() {
+    alternate_stack_.resize(64 * 1024);
+    stack_t stack{};
+    stack.ss_sp = alternate_stack_.data();
+    stack.ss_size = alternate_stack_.size();
+    ::sigaltstack(&stack, &old_stack_);
+
+    auto install = [this](int sig, void (*handler)(int), int flags) {
+        struct sigaction sa {};
+        sa.sa_handler = handler;
+        ::sigemptyset(&sa.sa_mask);
+        for (int s : deferred_signals) ::sigaddset(&sa.sa_mask, s);
+        sa.sa_flags = flags;
+        struct sigaction old {};
+        ::sigaction(sig, &sa, &old);
+        old_actions_.push_back({sig, old});
+    };
+    for (int s : fatal_signals) install(s, on_fatal_signal, 0);
+    for (int s : crash_signals) install(s, on_fatal_signal, SA_ONSTACK);
+    install(SIGTSTP, on_stop_signal, SA_RESTART);
+    install(SIGCONT, on_wake_signal, SA_RESTART);
+    install(SIGWINCH, on_wake_signal, SA_RESTART);
+    old_terminate_ = std::set_terminate(on_terminate);
+}
+
+void TerminalPC::remove_signal_handlers() {
+    std::set_terminate(old_terminate_);
+    for (auto it = old_actions_.rbegin(); it != old_actions_.rend(); ++it)
+        ::sigaction(it->first, &it->second, nullptr);
+    old_actions_.clear();
+    ::sigaltstack(&old_stack_, nullptr);
+}
+
+void TerminalPC::publish_undo() {
+    std::string undo;
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->undo;
+    const std::size_t n = std::min(undo.size(), sizeof signal_state.undo);
+    std::memcpy(signal_state.undo, undo.data(), n);
+    signal_state.undo_length = n;
+}
+
+void TerminalPC::enter_modes() {
+    {
+        SignalBlock block;
+        ::tcsetattr(tty_fd_, TCSADRAIN, &raw_termios_);
+        std::string enter;
+        for (const Mode& m : modes_) enter += m.enter;
+        write_raw(tty_fd_, enter.data(), enter.size());
+        publish_undo();
+        signal_state.modes_on = 1;
+    }
+    modes_on_ = true;
+    encoder_.invalidate();
+}
+
+void TerminalPC::leave_modes(bool drain) {
+    if (!modes_on_) return;
+    SignalBlock block;
+    std::string undo;
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->undo;
+    if (drain) undo += "\x1b[5n";  // the terminal's status answer comes after all input before it
+    write_raw(tty_fd_, undo.data(), undo.size());
+    if (drain) {
+        std::string seen;
+        const std::int64_t give_up = monotonic_ms() + 200;
+        for (std::int64_t now = monotonic_ms(); now < give_up; now = monotonic_ms()) {
+            pollfd p{tty_fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN))
+                break;
+            char buffer[4096];
+            const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (seen.find("\x1b[0n") != std::string::npos ||
+                seen.find("\x1b[3n") != std::string::npos)
+                break;
+        }
+        ::tcflush(tty_fd_, TCIFLUSH);
+        decoder_.clear();
+    }
+    ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
+    signal_state.modes_on = 0;
+    modes_on_ = false;
+}
+
+void TerminalPC::restore() { leave_modes(false); }
+
+void TerminalPC::write_to_terminal(std::string_view bytes) {
+    SignalBlock block;
+    write_raw(tty_fd_, bytes.data(), bytes.size());
+}
+
+void TerminalPC::read_size() {
+    winsize ws{};
+    if (::ioctl(tty_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        columns_ = ws.ws_col;
+        rows_ = ws.ws_row;
+    }
+    too_small_ = columns_ < screen_columns || rows_ < screen_rows;
+    if (!modes_on_) return;
+    if (too_small_) {
+        write_to_terminal(encoder_.notice(columns_, rows_));
+    } else {
+        encoder_.set_origin((columns_ - screen_columns) / 2, (rows_ - screen_rows) / 2);
+    }
+}
+
+void TerminalPC::present() {
+    if (!modes_on_ || too_small_) return;
+    vt::PointerOverlay pointer;
+    pointer.visible = mouse_vector_set() && mouse().visible();
+    pointer.column = mouse().column();
+    pointer.row = mouse().row();
+    pointer.screen_mask = mouse().screen_mask();
+    pointer.pointer_mask = mouse().pointer_mask();
+    const std::string bytes = encoder_.encode(video(), pointer, cursor());
+    if (!bytes.empty()) write_to_terminal(bytes);
+}
+
+std::int64_t TerminalPC::clock_ms() { return local_us() / 1000; }
+
+void TerminalPC::handle_wakeups() {
+    char buffer[64];
+    bool resumed = false, resized = false;
+    for (;;) {
+        const ssize_t n = ::read(wake_read_fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) (buffer[i] == 'W' ? resized : resumed) = true;
+    }
+    if (resumed && modes_on_) {
+        // Stopped and continued: the shell had the terminal; take it back and repaint.
+        modes_on_ = false;
+        enter_modes();
+    }
+    if (resumed || resized) read_size();
+}
+
+void TerminalPC::read_tty() {
+    for (;;) {
+        pollfd p{tty_fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        if (!(p.revents & POLLIN)) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramExit{129};
+            return;
+        }
+        std::uint8_t buffer[4096];
+        const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) throw ProgramExit{129};  // the terminal went away
+        decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), monotonic_ms());
+        if (static_cast<std::size_t>(n) < sizeof buffer) return;
+    }
+}
+
+void TerminalPC::apply_events() {
+    while (auto e = decoder_.next()) {
+        switch (e->kind) {
+            case vt::InputEvent::Kind::interrupt:
+                throw ProgramExit{130};
+            case vt::InputEvent::Kind::key:
+                queue_key(e->key);
+                break;
+            case vt::InputEvent::Kind::mouse: {
+                if (!mouse_vector_set() || too_small_) break;
+                const int column =
+                    std::clamp(e->column - encoder_.origin_column(), 0, screen_columns - 1);
+                const int row = std::clamp(e->row - encoder_.origin_row(), 0, screen_rows - 1);
+                mouse_input().hardware_move_to_cell(column, row);
+                if (e->buttons != mouse().read().buttons) {
+                    // One change of the buttons per look, so a quick click is never missed.
+                    mouse_input().hardware_buttons(e->buttons);
+                    return;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void TerminalPC::pump_input() {
+    handle_wakeups();
+    read_tty();
+    decoder_.expire(monotonic_ms());
+    apply_events();
+}
+
+void TerminalPC::wait(std::optional<std::int64_t> wait_us) {
+    if (decoder_.has_events()) return;
+    if (const auto held = decoder_.deadline()) {
+        const std::int64_t us = std::max<std::int64_t>(0, (*held - monotonic_ms() + 1) * 1000);
+        wait_us = wait_us ? std::min(*wait_us, us) : us;
+    }
+    pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
+    timespec ts{};
+    if (wait_us) {
+        ts.tv_sec = static_cast<time_t>(*wait_us / 1'000'000);
+        ts.tv_nsec = static_cast<long>(*wait_us % 1'000'000 * 1000);
+    }
+    ::ppoll(fds, 2, wait_us ? &ts : nullptr, nullptr);
+}
+
+void TerminalPC::idle_until_next_tick() {
+    present();
+    const std::int64_t now = local_us();
+    const std::int64_t boundary_ms = ms_of_tick(std::uint64_t{tick_at(now / 1000)} + 1);
+    wait(std::clamp<std::int64_t>(boundary_ms * 1000 - now, 0, 100'000));
+}
+
+void TerminalPC::wait_for_any_input() {
+    present();
+    wait(std::nullopt);
+}
+
+int TerminalPC::execute_command(std::string_view line) {
+    present();
+    leave_modes(true);
+    // While the child runs, Ctrl-C and Ctrl-\ are the child's; this program waits on. A caught
+    // signal (not an ignored one) returns to the default in the child when it execs.
+    struct sigaction quiet {}, old_int{}, old_quit{};
+    quiet.sa_handler = on_ignored_signal;
+    ::sigemptyset(&quiet.sa_mask);
+    ::sigaction(SIGINT, &quiet, &old_int);
+    ::sigaction(SIGQUIT, &quiet, &old_quit);
+    const int status = CommandInterpreter(files(), tty_fd_, tty_fd_).run(line);
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    enter_modes();
+    read_size();
+    present();
+    return status;
+}
+
+int run_on_terminal(const std::function<int(PC&)>& program) {
+    std::unique_ptr<TerminalPC> pc;
+    try {
+        pc = std::make_unique<TerminalPC>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    int status = 0;
+    std::string error;
+    try {
+        status = program(*pc);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    } catch (const std::exception& e) {
+        status = 1;
+        error = e.what();
+    }
+    pc->restore();
+    if (!pc->last_words().empty()) pc->write_to_terminal(last_words_text(pc->last_words()) + "\n");
+    pc.reset();
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    return status;
+}
+
+}  // namespace pc
