@@ -446,10 +446,13 @@ void Zinekit::draw_custom_background() {
     redraw_bar();
 }
 
+// A short message on row 15 of the page, one key, then the message is wiped. The message field
+// is columns 28-48, widened for a message that would not fit, so none is cut short.
 void Zinekit::show_message_and_wait(std::string_view message) {
-    screen.put_text(28, 49, 15, message, doc.hues.highlight_hue, 0);
+    const int end = std::max(49, 28 + static_cast<int>(message.size()));
+    screen.put_text(28, end, 15, message, doc.hues.highlight_hue, 0);
     read_key();
-    screen.fill_rect(28, 49, 15, 16, doc.hues.text_hue, 0);
+    screen.fill_rect(28, end, 15, 16, doc.hues.text_hue, 0);
 }
 
 void Zinekit::paint_main_screen(int keep) {

@@ -8,12 +8,12 @@
 namespace zinekit::test {
 namespace {
 
-constexpr std::size_t title_offset = 383;  // the title's place among the file's field bytes
-
+// The title a saved file holds, without the blanks that fill its field.
 std::string file_title(const std::vector<std::uint8_t>& file) {
-    // No 0x0A comes before the title in the default design, so its offset holds in the file.
-    std::string title(file.begin() + title_offset, file.begin() + title_offset + 20);
-    return title.substr(0, title.find('\0'));
+    auto doc = menucore::default_document();
+    menucore::decode_document(file, doc, menucore::Reader::builder);
+    std::string title(menucore::field_text(doc.title));
+    return title.substr(0, title.find_last_not_of(' ') + 1);
 }
 
 int files_named(const std::filesystem::path& dir, std::string_view name) {
@@ -42,7 +42,7 @@ TEST(SaveExit, SaveAndExitWritesTheDesignAndEnds) {
     const auto file = b.dir.read("CFG.MNN");
     ASSERT_TRUE(file);
     EXPECT_GE(file->size(), menucore::document_field_bytes);
-    EXPECT_EQ(file_title(*file), "   Menu  Builder  ");
+    EXPECT_EQ(file_title(*file), "   Menu  Builder");
     EXPECT_TRUE(b.pc->commands().empty());  // nothing to back up
     EXPECT_FALSE(b.dir.exists("CFG.BAK"));
 }
@@ -97,7 +97,7 @@ TEST(SaveExit, SaveThatCannotWriteKeepsTheDesignInTheNavigator) {
     b.pc->snapshot("after");
     EXPECT_EQ(b.run(), std::nullopt);
 
-    EXPECT_EQ(text_of(b.kit->doc.title), "KEEP ME");
+    EXPECT_EQ(text_of(b.kit->doc.title).substr(0, 8), "KEEP ME ");
     EXPECT_EQ(b.kit->quit_requested, 0);
     EXPECT_EQ(b.kit->nav_row, 19);
     EXPECT_EQ(b.kit->nav_line, 8);
@@ -215,7 +215,7 @@ TEST_P(CommandTests, RunTheCommandOrSayThereIsNone) {
         EXPECT_EQ(pc::attr_at(shown, 28, 8 + c.line), highlight);  // repainted, bar in place
     } else {
         EXPECT_TRUE(b.pc->commands().empty());
-        EXPECT_EQ(pc::text_at(shown, 28, 15, 20), c.message);
+        EXPECT_EQ(pc::text_at(shown, 28, 15, static_cast<int>(std::string_view(c.message).size())), c.message);
         EXPECT_EQ(pc::attr_at(shown, 28, 15), highlight);
         EXPECT_EQ(pc::text_at(after, 28, 15, 21), std::string(21, ' '));
         EXPECT_EQ(pc::attr_at(after, 28, 15), text);

@@ -49,6 +49,7 @@ TEST_P(EditLine, KeysGiveCellsAndCursor) {
     b.kit->field_mode = c.field_mode;
     b.kit->quit_requested = 1;
     for (auto k : c.keys) b.pc->press(k);
+    const auto before = b.pc->screen();
     ASSERT_EQ(edit(b), 0) << "the edit did not end";
 
     EXPECT_EQ(b.cells(first, row, width), c.cells);
@@ -61,8 +62,10 @@ TEST_P(EditLine, KeysGiveCellsAndCursor) {
     EXPECT_EQ(b.kit->page_step, c.page_step);
     EXPECT_EQ(b.kit->field_mode, c.field_mode_after);
     EXPECT_EQ(b.kit->insert_mode, c.insert_mode);
-    EXPECT_EQ(b.cells(first - 1, row, 1), "_");  // nothing outside the field is touched
-    EXPECT_EQ(b.cells(last + 1, row, 1), "_");
+    for (int i = 0; i < pc::screen_cells; ++i) {  // nothing outside the field is touched
+        if (i / 80 == row && i % 80 >= first && i % 80 <= last) continue;
+        ASSERT_EQ(b.pc->screen()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+    }
 }
 
 using namespace pc::key;

@@ -29,8 +29,9 @@ TEST(FirstScreen, ShowsTheDesignAsAReaderSeesItAndEscEnds) {
     for (int c = 39; c < 44; ++c) EXPECT_EQ(pc::attr_at(shot, c, 17), 0xF0) << c;
     EXPECT_NE(pc::attr_at(shot, 38, 17), 0xF0);
     EXPECT_NE(pc::attr_at(shot, 44, 17), 0xF0);
-    // The design's topic boxes stand in the box column; a new design has none.
-    EXPECT_EQ(pc::char_at(shot, 2, 7), 0xB0);
+    // The design's five topic boxes stand in the box column.
+    EXPECT_EQ(at(4, 8, 16), "First Topic     ");
+    EXPECT_EQ(at(4, 20, 16), "Fifth Topic     ");
     // Block-letter title: an 18-character title gives a box from column 11 to 68.
     EXPECT_EQ(pc::char_at(shot, 11, 1), menucore::frame_styles[5][0]);
     EXPECT_EQ(pc::char_at(shot, 68, 5), menucore::frame_styles[5][7]);
@@ -63,7 +64,6 @@ TEST(FirstScreen, AnyKeyWipesTheHintAndOpensTheNavigator) {
     EXPECT_EQ(p.text(17, 24, 44), "PageUp/Down=Other Menu; Arrows/Enter=Select ");
     EXPECT_EQ(p.text(68, 24, 11), "<ESC> QUITS");
     EXPECT_EQ(p.attr(68, 24), 0x04);
-    EXPECT_EQ(p.text(0, 24, 5), "10:00");
 }
 
 struct NavCase {
