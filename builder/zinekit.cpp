@@ -254,7 +254,9 @@ void Zinekit::navigator_step() {
         previous_line = nav_line;
         nav_line = first_line_row;
     }
-    last_key = static_cast<Byte>(key & 0xFF);
+    // An extended key is kept as 0: its scan code could read as Esc (Alt-] is 0x1B) and end the
+    // builder without saving.
+    last_key = pc::is_extended(key) ? Byte{0} : static_cast<Byte>(key);
 
     if (edit_outcome == 1 && editor_ran == 1) {
         previous_box = nav_row;

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"esc_on_hues", {key::pgdn, key::pgdn, key::down, key::esc}, 19, 8},
         NavCase{"esc_on_view_review", {key::pgup, key::pgup, key::down, key::esc}, 19, 8},
         NavCase{"esc_on_save_exit", {key::pgup, key::down, key::down, key::esc}, 19, 8},
-        NavCase{"enter_on_help_does_nothing", {key::down, key::enter}, 7, 9}),
+        NavCase{"enter_on_help_does_nothing", {key::down, key::enter}, 7, 9},
+        NavCase{"extended_key_with_esc_scan_code", {key::pgdn, pc::extended(0x1B), key::down}, 10, 9}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
