@@ -1,0 +1,261 @@
+#include "menucore/document_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "menucore/text_screen.h"
+
+namespace menucore {
+
+namespace {
+
+constexpr std::size_t end_marker_offset = 6026;
+constexpr Word end_marker = 0xFFFF;
+constexpr std::size_t runtime_data_end = end_marker_offset;  // after screensaver_enabled
+// The builder's reader takes the word after screensaver_enabled only from files this long.
+constexpr std::size_t trailing_word_min_file_size = 6029;
+
+void blank_fill(std::span<Byte> field) {
+    std::replace(field.begin(), field.end(), Byte{0}, Byte{0x20});
+}
+
+void blank_fill_text_fields(MenuDocument& doc) {
+    blank_fill(doc.title);
+    blank_fill(doc.edition_line);
+    for (auto& line : doc.intro_text) blank_fill(line);
+    for (auto& line : doc.lower_intro_text) blank_fill(line);
+    for (auto& topic : doc.topics) {
+        blank_fill(topic.title);
+        for (auto& line : topic.selections) blank_fill(line);
+        for (auto& line : topic.commands) blank_fill(line);
+    }
+}
+
+// Appends the fields in file order.
+class FieldWriter {
+public:
+    void bytes(std::span<const Byte> field) {
+        data_.insert(data_.end(), field.begin(), field.end());
+    }
+    void word(Word w) {
+        data_.push_back(static_cast<Byte>(w & 0xFF));
+        data_.push_back(static_cast<Byte>(w >> 8));
+    }
+    std::vector<Byte>& data() { return data_; }
+
+private:
+    std::vector<Byte> data_;
+};
+
+// Reads the fields in file order; a field that lies (even partly) past the end of the data is not
+// read, so it keeps its previous value.
+class FieldReader {
+public:
+    explicit FieldReader(std::span<const Byte> data, std::size_t limit)
+        : data_(data.first(std::min(data.size(), limit))) {}
+    bool bytes(std::span<Byte> field) {
+        const bool complete = at_ + field.size() <= data_.size();
+        if (complete) std::copy_n(data_.begin() + at_, field.size(), field.begin());
+        at_ += field.size();
+        return complete;
+    }
+    bool word(Word& w) {
+        const bool complete = at_ + 2 <= data_.size();
+        if (complete) w = static_cast<Word>(data_[at_] | (data_[at_ + 1] << 8));
+        at_ += 2;
+        return complete;
+    }
+
+private:
+    std::span<const Byte> data_;
+    std::size_t at_ = 0;
+};
+
+std::vector<Byte> expand_line_ends(std::span<const Byte> data) {
+    std::vector<Byte> file;
+    file.reserve(data.size() + 64);
+    for (Byte b : data) {
+        if (b == 0x0A) file.push_back(0x0D);
+        file.push_back(b);
+    }
+    return file;
+}
+
+std::vector<Byte> decode_line_ends(std::span<const Byte> file) {
+    std::vector<Byte> data;
+    data.reserve(file.size());
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == 0x0D && i + 1 < file.size() && file[i + 1] == 0x0A) continue;
+        data.push_back(file[i]);
+    }
+    return data;
+}
+
+// Brings every value the drawing indexes with inside its range.
+void keep_invariants(MenuDocument& doc) {
+    doc.topic_count = std::min<Word>(doc.topic_count, topic_slots);
+    for (auto& topic : doc.topics)
+        topic.line_count = std::min<Word>(topic.line_count, lines_per_topic);
+    doc.frame_style = std::min<Word>(doc.frame_style, frame_styles.size() - 1);
+    doc.title_length = std::min<Word>(doc.title_length, max_title_length);
+    doc.title[doc.title_length] = 0;
+    // Only 1 turns shading on; any other value draws as 0 does.
+    if (doc.shading != 1) doc.shading = 0;
+}
+
+void wait_for_one_key(pc::PC& pc) {
+    // An extended key is two bytes; take both so no stray byte reaches the next reader.
+    if (pc.read_key() == 0) pc.read_key();
+}
+
+}  // namespace
+
+std::vector<Byte> encode_document(MenuDocument& doc) {
+    blank_fill_text_fields(doc);
+    TitleFont shifted = doc.title_font;
+    for (Byte& b : shifted) b = static_cast<Byte>(b - glyph_shift);
+
+    FieldWriter w;
+    w.bytes(doc.reserved);
+    w.word(doc.hues.highlight_hue);
+    w.bytes(doc.popup_command);
+    w.bytes(shifted);
+    w.word(doc.hues.outer_hue);
+    w.word(doc.hues.text_hue);
+    w.word(doc.hues.frame_hue);
+    w.word(doc.hues.instruct_hue);
+    w.word(doc.hues.highlight_frame_hue);
+    w.word(doc.frame_style);
+    w.bytes(doc.title);
+    w.bytes(doc.edition_line);
+    for (const auto& line : doc.intro_text) w.bytes(line);
+    for (const auto& line : doc.lower_intro_text) w.bytes(line);
+    for (const auto& topic : doc.topics) w.bytes(topic.title);
+    for (const auto& topic : doc.topics)
+        for (const auto& line : topic.selections) w.bytes(line);
+    for (const auto& topic : doc.topics)
+        for (const auto& line : topic.commands) w.bytes(line);
+    for (const auto& topic : doc.topics) w.word(topic.line_count);
+    w.word(doc.topic_count);
+    w.word(doc.title_length);
+    w.word(doc.box_column_count);
+    w.word(doc.blink_area.blink_left);
+    w.word(doc.blink_area.blink_right);
+    w.word(doc.blink_area.blink_top);
+    w.word(doc.blink_area.blink_bottom);
+    w.word(doc.popup_enabled);
+    w.word(doc.shading);
+    w.bytes(doc.screensaver_command);
+    w.word(doc.screensaver_enabled);
+    w.word(end_marker);
+    w.word(doc.custom_background);
+    return expand_line_ends(w.data());
+}
+
+void decode_document(std::span<const Byte> file, MenuDocument& doc, Reader reader) {
+    const std::vector<Byte> data = decode_line_ends(file);
+    FieldReader r(data, reader == Reader::runtime ? runtime_data_end : data.size());
+
+    Field<32> reserved{};
+    r.bytes(reserved);
+    r.word(doc.hues.highlight_hue);
+    r.bytes(doc.popup_command);
+    TitleFont glyphs{};
+    const bool font_read = r.bytes(glyphs);
+    r.word(doc.hues.outer_hue);
+    r.word(doc.hues.text_hue);
+    r.word(doc.hues.frame_hue);
+    r.word(doc.hues.instruct_hue);
+    r.word(doc.hues.highlight_frame_hue);
+    r.word(doc.frame_style);
+    r.bytes(doc.title);
+    r.bytes(doc.edition_line);
+    for (auto& line : doc.intro_text) r.bytes(line);
+    for (auto& line : doc.lower_intro_text) r.bytes(line);
+    for (auto& topic : doc.topics) r.bytes(topic.title);
+    for (auto& topic : doc.topics)
+        for (auto& line : topic.selections) r.bytes(line);
+    for (auto& topic : doc.topics)
+        for (auto& line : topic.commands) r.bytes(line);
+    for (auto& topic : doc.topics) r.word(topic.line_count);
+    r.word(doc.topic_count);
+    r.word(doc.title_length);
+    r.word(doc.box_column_count);
+    r.word(doc.blink_area.blink_left);
+    r.word(doc.blink_area.blink_right);
+    r.word(doc.blink_area.blink_top);
+    r.word(doc.blink_area.blink_bottom);
+    r.word(doc.popup_enabled);
+    r.word(doc.shading);
+    r.bytes(doc.screensaver_command);
+    r.word(doc.screensaver_enabled);
+
+    if (reader == Reader::builder) {
+        // Files the builder writes hold the end marker here, so a reload of them always turns
+        // the custom background off; only a 0 or 1 is taken.
+        Word trailing = 0;
+        const bool read = file.size() >= trailing_word_min_file_size && r.word(trailing);
+        doc.custom_background = (read && trailing <= 1) ? trailing : 0;
+    } else {
+        // The pop-up command runs as a string of at most 48 characters.
+        doc.popup_command[popup_width - 1] = 0;
+    }
+
+    keep_invariants(doc);
+    if (font_read)
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            doc.title_font[i] = static_cast<Byte>(glyphs[i] + glyph_shift);
+}
+
+void backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file_name) {
+    if (pc.find_first(backup_name, pc::dos_attr_directory))
+        pc.run_command("DEL " + std::string(backup_name));
+    if (!file_name.empty() && pc.find_first(file_name, pc::dos_attr_directory))
+        pc.run_command("REN " + std::string(file_name) + " " + std::string(backup_name));
+}
+
+bool save_document(TextScreen& screen, MenuDocument& doc) {
+    pc::PC& pc = screen.pc();
+    screen.clear_screen();
+    screen.put_text(5, 45, 4, "Renaming Old Config File...", doc.hues.instruct_hue, 0);
+    backup_file(pc, "CFG.BAK", "CFG.MNN");
+    screen.put_text(5, 45, 5, "Saving New Configuration...", doc.hues.instruct_hue, 0);
+    const std::vector<Byte> bytes = encode_document(doc);
+    if (pc.write_file("CFG.MNN", bytes)) return true;
+    screen.put_text(28, 49, 15, "Cannot write CFG.MNN", doc.hues.highlight_hue, 0);
+    wait_for_one_key(pc);
+    return false;
+}
+
+void load_document(TextScreen& screen, MenuDocument& doc) {
+    pc::PC& pc = screen.pc();
+    if (!pc.find_first("CFG.MNN", pc::dos_attr_directory)) {
+        screen.put_text(28, 49, 15, "Cannot find CFG.MNN", doc.hues.highlight_hue, 0);
+        wait_for_one_key(pc);
+        return;
+    }
+    const auto bytes = pc.read_file("CFG.MNN");
+    if (!bytes) return;
+    decode_document(*bytes, doc, Reader::builder);
+    if (screen.mono_display != 0) force_mono_hues(doc.hues);
+}
+
+bool load_runtime_document(TextScreen& screen, MenuDocument& doc) {
+    const auto bytes = screen.pc().read_file("CFG.MEU");
+    if (!bytes) return false;
+    decode_document(*bytes, doc, Reader::runtime);
+    if (screen.mono_display != 0) force_mono_hues(doc.hues);
+    return true;
+}
+
+bool load_screen_image(pc::PC& pc, std::string_view file_name, ScreenImage& image) {
+    const auto bytes = pc.read_file(file_name);
+    if (!bytes) return false;
+    // Only whole cells: a short file fills the cells it holds and leaves the rest as they were.
+    const std::size_t cells = std::min<std::size_t>(bytes->size() / 2, image.size());
+    for (std::size_t i = 0; i < cells; ++i)
+        image[i] = static_cast<pc::Cell>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+    return true;
+}
+
+}  // namespace menucore
