@@ -37,7 +37,7 @@ TEST(MenuScreen, ShowsBoxesFirstPageBarAndStatusLine) {
     EXPECT_EQ(trimmed(pc.text(4, 8, 18)), "News");
     EXPECT_EQ(trimmed(pc.text(4, 11, 18)), "Stories");
     EXPECT_EQ(trimmed(pc.text(4, 14, 18)), "Empty");
-    EXPECT_EQ(pc.text(2, 17, 22), std::string(22, ' ')) << "only three boxes";
+    EXPECT_EQ(pc.text(2, 17, 22), repeat("░", 22)) << "only three boxes";
     EXPECT_EQ(trimmed(pc.text(28, 8, 49)), "Apple harvest");
     EXPECT_EQ(trimmed(pc.text(28, 12, 49)), "1996 in review");
     const auto s = pc.screen();
@@ -180,7 +180,8 @@ TEST(QuitQuestion, AsksAndTakesOnlyItsAnswers) {
     EXPECT_EQ(m.run(), std::nullopt);
     const auto& asked = m.pc().snapshot_named("asked").cells;
     EXPECT_EQ(pc::text_at(asked, 38, 18, 16), "Really Quit? y/n");
-    EXPECT_EQ(trimmed(pc::text_at(asked, 28, 12, 49)), "") << "rows 15-19 only are cleared";
+    EXPECT_EQ(trimmed(pc::text_at(asked, 28, 12, 49)), "1996 in review")
+        << "only rows 15-19 are cleared";
     EXPECT_EQ(m.pc().snapshot_named("still asked").cells, asked);
     const auto& no = m.pc().snapshot_named("answered no").cells;
     EXPECT_EQ(pc::text_at(no, 38, 18, 16), std::string(16, ' '));

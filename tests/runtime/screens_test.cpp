@@ -106,7 +106,7 @@ TEST(Intro, AScreensaverRunDoesNotAnswerTheIntroductoryScreen) {
     doc.popup_enabled = 1;
     menucore::set_field(doc.popup_command, "POPUP.BAT");
     Magazine m(doc);
-    m.pc().snapshot("intro").idle(7 * 60).type("x").snapshot("after the saver").type("x");
+    m.pc().snapshot("intro").idle(7 * 60).type("x").idle(0.5).snapshot("after the saver").type("x");
     EXPECT_EQ(m.run(), std::nullopt);
     const auto& intro = m.pc().snapshot_named("intro").cells;
     const auto& after = m.pc().snapshot_named("after the saver").cells;

@@ -46,6 +46,7 @@ TEST(Screensaver, StartsOnTheSixthIdleMinuteChangeAndGivesTheMenuBack) {
         .idle(3)
         .snapshot("sixth")
         .type("b")  // ends the screensaver and is not acted on
+        .idle(0.5)
         .snapshot("back")
         .press(key::esc)
         .snapshot("esc dropped")
