@@ -105,11 +105,15 @@ TEST(PainterStartup, TheButtonThatLeftTheIntroductionDoesNothingUntilPressedAgai
     EXPECT_EQ(p.cell(41, 3), arrow_cell);
 }
 
-TEST(PainterStartup, AnyOtherKeyOnTheIntroductionStartsDrawing) {
+TEST(PainterStartup, AnyOtherKeyOnTheIntroductionStartsDrawingAlsoInMonochrome) {
     Painter p(/*mouse=*/true, /*monochrome=*/true);
     p.pc.type("x");
     EXPECT_EQ(p.run(), std::nullopt);
     EXPECT_EQ(p.pc.text(4, 0, 11), "CHAR,Bkg,Fg");
+    // A monochrome display gets the same hues.
+    EXPECT_EQ(p.pc.attr(4, 0), 0x1F);
+    EXPECT_EQ(p.pc.attr(1, 17), 0x1A);
+    EXPECT_EQ(p.cell(30, 10), immovable);
 }
 
 TEST(PainterHelp, F1ShowsTheHelpTextAndAnyKeyReturnsToThePicture) {
