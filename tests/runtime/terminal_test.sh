@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# zinevue in a real terminal (tmux): open the sample magazine, move, read an article and come back
+# to the same screen, open the help page, and quit through the question.
+#   terminal_test.sh <zinevue> <sample magazine folder>
+set -euo pipefail
+zinevue=$(realpath "$1")
+magazine=$(realpath "$2")
+
+work=$(mktemp -d)
+socket="zinevue-test-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$magazine" "$work/magazine"
+
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s reader \
+  "cd '$work/magazine' && '$zinevue'; echo \$? > '$work/status'; sleep 30"
+
+screen() { tmux -L "$socket" capture-pane -p -t reader; }
+keys() { tmux -L "$socket" send-keys -t reader "$@"; }
+fail() {
+  echo "FAIL: $*" >&2
+  screen >&2
+  exit 1
+}
+# Waits until the screen shows the text.
+wait_for() {
+  for _ in $(seq 100); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+# The row of the screen (1-based) that holds the text.
+row_of() { screen | grep -nF -- "$1" | head -1 | cut -d: -f1; }
+
+wait_for "<hit any key>"
+keys Enter
+wait_for "PgUp/Dn=Menus; F1=Help;"
+wait_for "Welcome to the first issue"
+
+keys Down
+sleep 0.2
+before=$(screen | head -24)
+
+keys Enter
+wait_for "HOW TO READ THIS MAGAZINE"
+wait_for "press Enter to go back to the menu"
+keys Enter
+wait_for "PgUp/Dn=Menus; F1=Help;"
+sleep 0.2
+after=$(screen | head -24)
+[ "$before" = "$after" ] || fail "the menu did not come back as it was"
+
+keys F1
+wait_for "── HELP"
+wait_for "'Enter' key selects the highlighted line."
+keys x
+wait_for "Masthead and credits"
+after_help=$(screen | head -24)
+[ "$after_help" = "$before" ] || fail "the help page did not give the menu back"
+
+keys Escape
+wait_for "Really Quit? y/n"
+[ "$(row_of 'Really Quit? y/n')" = 19 ] || fail "the question is not on row 18"
+keys y
+wait_for "Thanks For Reading"
+wait_for "<Hit Any Key>"
+keys k
+for _ in $(seq 100); do
+  [ -s "$work/status" ] && break
+  sleep 0.05
+done
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "zinevue did not end with status 0"
+echo "PASS"
