@@ -62,8 +62,12 @@ void Zinekit::edit_line(int column, int width, int row) {
                 case pc::key::right:
                     if (cursor < last) move_to(cursor + 1);
                     break;
-                case pc::key::home: move_to(first); break;
-                case pc::key::end: move_to(std::min(screen.text_end(first, last, row), last)); break;
+                case pc::key::home:
+                    move_to(first);
+                    break;
+                case pc::key::end:
+                    move_to(std::min(screen.text_end(first, last, row), last));
+                    break;
                 case pc::key::ctrl_right:
                     if (cursor < last) {
                         int target = cursor;
@@ -92,7 +96,9 @@ void Zinekit::edit_line(int column, int width, int row) {
                         move_to(target);
                     }
                     break;
-                case pc::key::del: screen.shift_cells_left(cursor, last + 1, row, highlight); break;
+                case pc::key::del:
+                    screen.shift_cells_left(cursor, last + 1, row, highlight);
+                    break;
                 case pc::key::ins:
                     insert_mode = insert_mode != 0 ? 0 : 1;
                     screen.set_cursor_shape(static_cast<Word>(insert_mode));
@@ -106,7 +112,8 @@ void Zinekit::edit_line(int column, int width, int row) {
                     confirm();
                     editing = false;
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (cursor > last) move_to(last);
             continue;
@@ -145,8 +152,11 @@ void Zinekit::edit_line(int column, int width, int row) {
                 confirm();
                 editing = false;
                 break;
-            case esc: editing = false; break;
-            default: break;
+            case esc:
+                editing = false;
+                break;
+            default:
+                break;
         }
     }
 

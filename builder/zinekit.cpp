@@ -30,16 +30,17 @@ constexpr std::array<std::array<PageLine, 8>, 5> pages = {{
      page_line("arrow keys you can choose edit menus"),
      page_line("to edit titles, text, hues/borders,"),
      page_line("change the number of boxes (at left),"),
-     page_line("add pop up files, test your menu, load"), page_line("and edit existing menus, etc."),
-     page_line("NOTE - your work will not be saved"), page_line("unless you choose that option.")},
+     page_line("add pop up files, test your menu, load"),
+     page_line("and edit existing menus, etc."), page_line("NOTE - your work will not be saved"),
+     page_line("unless you choose that option.")},
     {page_line("Edit The Introductory Screen"), page_line("Edit Magazine Title"),
      page_line("Edit Month and Year"), page_line("Edit Topic Titles"),
      page_line("Edit Subscreens & Command Line Calls"),
      page_line("Edit Lower Part of Intro Screen"), page_line("Specify Alternative Screensaver"),
      page_line("Edit Pop up Shell between Intro/Menu")},
-    {page_line("Outer Frame & Background"), page_line("Text Frames"),
-     page_line("Text Box, Title"), page_line("Instruct Line"), page_line("Highlight bar/text"),
-     page_line("Highlight frame"), page_line("Frame Type"), page_line("Title Font")},
+    {page_line("Outer Frame & Background"), page_line("Text Frames"), page_line("Text Box, Title"),
+     page_line("Instruct Line"), page_line("Highlight bar/text"), page_line("Highlight frame"),
+     page_line("Frame Type"), page_line("Title Font")},
     {page_line("Reload original settings from old CFG"),
      page_line("Review Operation of your menus"), page_line("Perform a DOS command"),
      page_line("Test Screensaver"), page_line("Test popupfile"),
@@ -56,7 +57,9 @@ constexpr std::array<int, 5> page_lengths = {6, 8, 8, 7, 3};
 
 const std::array<BoxTitle, 5>& builder_box_titles() { return box_titles; }
 const std::array<std::array<PageLine, 8>, 5>& builder_pages() { return pages; }
-int builder_page_length(int box) { return page_lengths[static_cast<std::size_t>(std::clamp(box, 0, 4))]; }
+int builder_page_length(int box) {
+    return page_lengths[static_cast<std::size_t>(std::clamp(box, 0, 4))];
+}
 
 Zinekit::Zinekit(pc::PC& machine)
     : pc(machine),
@@ -122,8 +125,7 @@ void Zinekit::show_first_screen() {
     for (int row = top; row < bottom; ++row)
         screen.recolour(blink.blink_left, blink.blink_right - blink.blink_left, row, 0xF0);
     for (int i = 0; i < menucore::intro_lines; ++i)
-        screen.put_text(28, 76, 8 + i, doc.intro_text[static_cast<std::size_t>(i)], h.text_hue,
-                        0);
+        screen.put_text(28, 76, 8 + i, doc.intro_text[static_cast<std::size_t>(i)], h.text_hue, 0);
     screen.draw_boxes(doc.box_column_count, h.text_hue, topic_titles());
     screen.put_text(30, 42, 24, "<ESC> QUITS", h.instruct_hue, 0);
     screen.put_text(26, 49, 21, "   <hit any key>", static_cast<Word>(h.highlight_hue + 0x80), 0);
@@ -267,9 +269,9 @@ void Zinekit::navigator_step() {
         screen.fill_rect(27, 77, 8, 20, text_hue, 0);
         select_current_box();
         if (previous_box != nav_row)
-            screen.draw_box(previous_box,
-                            box_titles[static_cast<std::size_t>((previous_box - first_box_row) / 3)],
-                            text_hue);
+            screen.draw_box(
+                previous_box,
+                box_titles[static_cast<std::size_t>((previous_box - first_box_row) / 3)], text_hue);
         screen.recolour(28, 48, nav_line, text_hue);
         if (nav_row != first_box_row) screen.recolour(28, 48, nav_line, highlight);
         previous_box = 0;
@@ -303,8 +305,12 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     edit_edition();
                     nav_row = saved_row;
                     break;
-                case 11: edit_topic_titles(); break;
-                case 12: edit_topic_lines(); break;
+                case 11:
+                    edit_topic_titles();
+                    break;
+                case 12:
+                    edit_topic_lines();
+                    break;
                 case 13:
                     edit_lower_intro(menucore::lower_intro_lines, "EDITING LOWER INTROSCREEN");
                     redraw_bar();
@@ -313,8 +319,11 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     edit_screensaver_command();
                     redraw_bar();
                     break;
-                case 15: edit_popup_command(); break;
-                default: break;
+                case 15:
+                    edit_popup_command();
+                    break;
+                default:
+                    break;
             }
             break;
         case 2:
@@ -346,7 +355,9 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     while (editor_ran != 0);
                     redraw_bar();
                     break;
-                case 10: perform_dos_command(); break;
+                case 10:
+                    perform_dos_command();
+                    break;
                 case 11:
                     test_command(doc.screensaver_enabled, doc.screensaver_command,
                                  "No Screensaver Found");
@@ -354,13 +365,16 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                 case 12:
                     test_command(doc.popup_enabled, doc.popup_command, "No Popupfile Found");
                     break;
-                case 13: draw_custom_background(); break;
+                case 13:
+                    draw_custom_background();
+                    break;
                 case 14:
                     doc.custom_background = 0;
                     paint_main_screen(0);
                     redraw_bar();
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case 4:
@@ -392,7 +406,8 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     last_key = esc;
                     key = esc;
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         default:  // the help box has no entries

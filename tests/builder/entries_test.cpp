@@ -54,7 +54,9 @@ TEST(SaveExit, SavingAgainKeepsExactlyOneBackupOfThePreviousFile) {
         b.pc->press(key::pgup, 3).press(key::down).press(key::enter);
         b.pc->press(key::ctrl('y')).type(title).press(key::enter);
     };
-    auto save_without_leaving = [&] { b.pc->press(key::pgdn, 3).press(key::down, 1).press(key::enter); };
+    auto save_without_leaving = [&] {
+        b.pc->press(key::pgdn, 3).press(key::down, 1).press(key::enter);
+    };
     b.enter_entry(4, 1);  // the default design
     retitle("SECOND");
     save_without_leaving();  // the default design becomes the backup
@@ -142,8 +144,7 @@ TEST(Reload, WithoutCfgMnnSaysSoAndKeepsTheDesign) {
     EXPECT_EQ(pc::text_at(b.pc->snapshot_named("message").cells, 28, 15, 19),
               "Cannot find CFG.MNN");
     EXPECT_EQ(text_of(b.kit->doc.title), "   Menu  Builder  ");
-    EXPECT_EQ(pc::text_at(b.pc->snapshot_named("after").cells, 28, 15, 19),
-              std::string(19, ' '));
+    EXPECT_EQ(pc::text_at(b.pc->snapshot_named("after").cells, 28, 15, 19), std::string(19, ' '));
 }
 
 TEST(DosCommand, ConfirmedRunsItWithPauseAndIsOfferedAgain) {
@@ -215,21 +216,21 @@ TEST_P(CommandTests, RunTheCommandOrSayThereIsNone) {
         EXPECT_EQ(pc::attr_at(shown, 28, 8 + c.line), highlight);  // repainted, bar in place
     } else {
         EXPECT_TRUE(b.pc->commands().empty());
-        EXPECT_EQ(pc::text_at(shown, 28, 15, static_cast<int>(std::string_view(c.message).size())), c.message);
+        EXPECT_EQ(pc::text_at(shown, 28, 15, static_cast<int>(std::string_view(c.message).size())),
+                  c.message);
         EXPECT_EQ(pc::attr_at(shown, 28, 15), highlight);
         EXPECT_EQ(pc::text_at(after, 28, 15, 21), std::string(21, ' '));
         EXPECT_EQ(pc::attr_at(after, 28, 15), text);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandTests,
-                         ::testing::Values(CommandTestCase{"screensaver", 3, true, ""},
-                                           CommandTestCase{"no_screensaver", 3, false,
-                                                           "No Screensaver Found"},
-                                           CommandTestCase{"popup", 4, true, ""},
-                                           CommandTestCase{"no_popup", 4, false,
-                                                           "No Popupfile Found"}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandTests,
+    ::testing::Values(CommandTestCase{"screensaver", 3, true, ""},
+                      CommandTestCase{"no_screensaver", 3, false, "No Screensaver Found"},
+                      CommandTestCase{"popup", 4, true, ""},
+                      CommandTestCase{"no_popup", 4, false, "No Popupfile Found"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Painter, MissingPainterIsReported) {
     Builder b;
@@ -269,8 +270,8 @@ TEST(Painter, SavedBackgroundIsLaidBehindTheMainScreenUntilRestored) {
 
     const auto& custom = b.pc->snapshot_named("custom");
     EXPECT_TRUE(custom.cursor.hidden());
-    EXPECT_EQ(custom.cells[0], pc::make_cell('a', 0x1E));               // no outer frame
-    EXPECT_EQ(custom.cells[1919], pc::make_cell('a' + 1919 % 26, 0x1E));  // row 23, column 79
+    EXPECT_EQ(custom.cells[0], pc::make_cell('a', 0x1E));                       // no outer frame
+    EXPECT_EQ(custom.cells[1919], pc::make_cell('a' + 1919 % 26, 0x1E));        // row 23, column 79
     EXPECT_EQ(custom.cells[3 * 80 + 40], pc::make_cell('a' + 280 % 26, 0x1E));  // no title
     EXPECT_EQ(pc::text_at(custom.cells, 4, 17, 15), "View and Review");
     EXPECT_EQ(pc::attr_at(custom.cells, 28, 13), highlight);

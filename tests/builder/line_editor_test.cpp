@@ -12,7 +12,8 @@ constexpr int first = 28, width = 10, last = 37, row = 8;
 // '_' standing for an empty cell.
 void draw_field(Builder& b, std::string_view content) {
     for (int i = 0; i < width; ++i) {
-        const char ch = i < static_cast<int>(content.size()) ? content[static_cast<std::size_t>(i)] : '_';
+        const char ch =
+            i < static_cast<int>(content.size()) ? content[static_cast<std::size_t>(i)] : '_';
         b.pc->video()[static_cast<std::size_t>(row * 80 + first + i)] =
             pc::make_cell(ch == '_' ? 0 : static_cast<std::uint8_t>(ch), highlight);
     }
@@ -64,7 +65,8 @@ TEST_P(EditLine, KeysGiveCellsAndCursor) {
     EXPECT_EQ(b.kit->insert_mode, c.insert_mode);
     for (int i = 0; i < pc::screen_cells; ++i) {  // nothing outside the field is touched
         if (i / 80 == row && i % 80 >= first && i % 80 <= last) continue;
-        ASSERT_EQ(b.pc->screen()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+        ASSERT_EQ(b.pc->screen()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)])
+            << i;
     }
 }
 
@@ -74,16 +76,37 @@ constexpr pc::Key ctrl_y = 25;
 INSTANTIATE_TEST_SUITE_P(
     Table, EditLine,
     ::testing::Values(
-        LineCase{"overwrite_types", "", 0, 0, {'A', 'B', 'C', 'D', 'E', enter}, "ABCDE_____", 33, -3},
+        LineCase{
+            "overwrite_types", "", 0, 0, {'A', 'B', 'C', 'D', 'E', enter}, "ABCDE_____", 33, -3},
         LineCase{"overwrite_replaces", "abcdef", 0, 0, {'X', 'Y', esc}, "XYcdef____", 30},
         LineCase{"insert_pushes_out_last", "0123456789", 1, 0, {'X', enter}, "X012345678", 29, -3},
         LineCase{"insert_in_middle", "ABC", 1, 0, {right, 'X', enter}, "AXBC______", 30, -3},
-        LineCase{"last_column_replaced_in_place", "0123456789", 1, 0, {end, 'X', 'Y', enter}, "012345678Y", 37, -3},
+        LineCase{"last_column_replaced_in_place",
+                 "0123456789",
+                 1,
+                 0,
+                 {end, 'X', 'Y', enter},
+                 "012345678Y",
+                 37,
+                 -3},
         LineCase{"high_characters_typed", "", 0, 0, {0x82, 0xFF, esc}, "\x82\xFF________", 30},
-        LineCase{"control_characters_ignored", "AB", 0, 0, {ctrl('a'), ctrl('e'), 0x7F, esc}, "\x7F" "B________", 29},
+        LineCase{"control_characters_ignored",
+                 "AB",
+                 0,
+                 0,
+                 {ctrl('a'), ctrl('e'), 0x7F, esc},
+                 "\x7F"
+                 "B________",
+                 29},
         LineCase{"backspace_at_first_empties_it", "ABC", 0, 0, {backspace, esc}, "_BC_______", 28},
         LineCase{"backspace_overwrite", "ABC", 0, 0, {end, left, backspace, esc}, "A_C_______", 29},
-        LineCase{"backspace_insert_pulls_left", "ABC", 1, 0, {right, right, backspace, esc}, "AC________", 29},
+        LineCase{"backspace_insert_pulls_left",
+                 "ABC",
+                 1,
+                 0,
+                 {right, right, backspace, esc},
+                 "AC________",
+                 29},
         LineCase{"backspace_insert_at_first", "ABC", 1, 0, {backspace, esc}, "BC________", 28},
         LineCase{"del_pulls_left", "ABC", 0, 0, {right, del, esc}, "AC________", 29},
         LineCase{"del_on_last", "0123456789", 0, 0, {end, del, esc}, "012345678_", 37},
@@ -95,16 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"left_stops_at_first", "", 0, 0, {left, esc}, "__________", 28},
         LineCase{"right_stops_at_last", "", 0, 0, {end, right, esc}, "__________", 37},
         LineCase{"tab_moves_five", "", 0, 0, {tab, esc}, "__________", 33},
-        LineCase{"tab_stays_in_last_six", "", 0, 0, {right, right, right, right, tab, esc}, "__________", 32},
+        LineCase{"tab_stays_in_last_six",
+                 "",
+                 0,
+                 0,
+                 {right, right, right, right, tab, esc},
+                 "__________",
+                 32},
         LineCase{"tab_twice", "", 0, 0, {tab, tab, esc}, "__________", 33},
         LineCase{"ctrl_y_empties", "ABC", 0, 0, {right, ctrl_y, esc}, "__________", 28},
         LineCase{"ctrl_right_next_word", "ab cd ef", 0, 0, {ctrl_right, esc}, "ab cd ef__", 31},
-        LineCase{"ctrl_right_twice", "ab cd ef", 0, 0, {ctrl_right, ctrl_right, esc}, "ab cd ef__", 34},
-        LineCase{"ctrl_right_past_last_word", "ab cd ef", 0, 0, {ctrl_right, ctrl_right, ctrl_right, esc}, "ab cd ef__", 37},
-        LineCase{"ctrl_left_previous_word", "ab cd ef", 0, 0, {end, ctrl_left, esc}, "ab cd ef__", 34},
-        LineCase{"ctrl_left_twice", "ab cd ef", 0, 0, {end, ctrl_left, ctrl_left, esc}, "ab cd ef__", 31},
-        LineCase{"ctrl_left_to_first", "ab cd ef", 0, 0, {end, ctrl_left, ctrl_left, ctrl_left, esc}, "ab cd ef__", 28},
-        LineCase{"ctrl_left_near_first_stays", "ab", 0, 0, {right, ctrl_left, esc}, "ab________", 29},
+        LineCase{
+            "ctrl_right_twice", "ab cd ef", 0, 0, {ctrl_right, ctrl_right, esc}, "ab cd ef__", 34},
+        LineCase{"ctrl_right_past_last_word",
+                 "ab cd ef",
+                 0,
+                 0,
+                 {ctrl_right, ctrl_right, ctrl_right, esc},
+                 "ab cd ef__",
+                 37},
+        LineCase{
+            "ctrl_left_previous_word", "ab cd ef", 0, 0, {end, ctrl_left, esc}, "ab cd ef__", 34},
+        LineCase{"ctrl_left_twice",
+                 "ab cd ef",
+                 0,
+                 0,
+                 {end, ctrl_left, ctrl_left, esc},
+                 "ab cd ef__",
+                 31},
+        LineCase{"ctrl_left_to_first",
+                 "ab cd ef",
+                 0,
+                 0,
+                 {end, ctrl_left, ctrl_left, ctrl_left, esc},
+                 "ab cd ef__",
+                 28},
+        LineCase{
+            "ctrl_left_near_first_stays", "ab", 0, 0, {right, ctrl_left, esc}, "ab________", 29},
         LineCase{"enter_confirms_reports", "", 0, 1, {'Q', enter}, "Q_________", 29, -3, 0, 2},
         LineCase{"f10_confirms", "", 0, 4, {'Q', f10}, "Q_________", 29, -3, 0, 4},
         LineCase{"pgdn_alone_goes_on", "", 0, 0, {pgdn, 'Z', enter}, "Z_________", 29, -3, 1},
@@ -116,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditLineHues, CellsLeftBehindAndEmptiedCellsTakeTheirHues) {
     Builder b;
     draw_field(b, "ABC");
-    for (int c = first; c <= last; ++c) b.pc->video()[row * 80 + c] = pc::make_cell(b.pc->character(c, row), text);
+    for (int c = first; c <= last; ++c)
+        b.pc->video()[row * 80 + c] = pc::make_cell(b.pc->character(c, row), text);
     b.kit->insert_mode = 1;
     b.pc->keys({right, right}).snapshot("moved").press(backspace).snapshot("backspace");
     b.pc->press(right, 8).press(left).snapshot("left_last").keys({del}).snapshot("del").press(esc);

@@ -146,7 +146,8 @@ TEST_P(CommandFields, ConfirmSetsCommandAndPresence) {
     const int field_row = saver ? 19 : 8;
     EXPECT_EQ(pc::text_at(editing, 28, field_row, 3), "old");
     EXPECT_EQ(pc::attr_at(editing, 28 + (saver ? 31 : 46), field_row), highlight);
-    EXPECT_EQ(pc::text_at(editing, 28, 15, 18), saver ? "── ENTER EXT SCREE" : "── EDITING POP UP ");
+    EXPECT_EQ(pc::text_at(editing, 28, 15, 18),
+              saver ? "── ENTER EXT SCREE" : "── EDITING POP UP ");
     const auto& done = b.pc->snapshot_named("done").cells;
     EXPECT_EQ(pc::attr_at(done, 28, 8 + c.line), highlight);  // back on the entry
     EXPECT_EQ(pc::text_at(done, 28, 8, 28), "Edit The Introductory Screen");
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"popup_paged", popup_line, {pgdn, 'n', enter}, "nld", 1},
         CommandCase{"saver_emptied", screensaver_line, {ctrl_y, enter}, blanks32.c_str(), 0},
         CommandCase{"saver_discarded", screensaver_line, {'n', esc}, "old", 1},
-        CommandCase{"saver_typed", screensaver_line, {ctrl_y, 'b', 'l', 'a', 'n', 'k', enter}, "blank", 1}),
+        CommandCase{
+            "saver_typed", screensaver_line, {ctrl_y, 'b', 'l', 'a', 'n', 'k', enter}, "blank", 1}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(EditScreensaver, AFullFieldStoresItsThirtyTwoBytesAndNothingMore) {
@@ -180,7 +182,8 @@ TEST(EditScreensaver, AFullFieldStoresItsThirtyTwoBytesAndNothingMore) {
     EXPECT_EQ(b.run(), std::nullopt);
     std::string expected;
     for (int i = 0; i < 32; ++i) expected += static_cast<char>('A' + i % 26);
-    EXPECT_EQ(std::string(doc.screensaver_command.begin(), doc.screensaver_command.end()), expected);
+    EXPECT_EQ(std::string(doc.screensaver_command.begin(), doc.screensaver_command.end()),
+              expected);
     EXPECT_EQ(doc.screensaver_enabled, 1);
     EXPECT_EQ(doc.popup_command, popup_before);
 }

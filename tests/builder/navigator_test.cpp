@@ -98,13 +98,11 @@ TEST_P(NavigatorKeys, MoveTheSelectionAndItsBars) {
 INSTANTIATE_TEST_SUITE_P(
     Table, NavigatorKeys,
     ::testing::Values(
-        NavCase{"nothing", {}, 7, 8},
-        NavCase{"pgdn", {key::pgdn}, 10, 8},
+        NavCase{"nothing", {}, 7, 8}, NavCase{"pgdn", {key::pgdn}, 10, 8},
         NavCase{"down_then_pgdn_resets_line", {key::pgdn, key::down, key::pgdn}, 13, 8},
         NavCase{"pgdn_wraps_to_help", {key::pgup, key::pgdn}, 7, 8},
         NavCase{"pgup_wraps_to_save_exit", {key::pgup}, 19, 8},
-        NavCase{"pgup", {key::pgup, key::pgup}, 16, 8},
-        NavCase{"space", {key::space}, 10, 8},
+        NavCase{"pgup", {key::pgup, key::pgup}, 16, 8}, NavCase{"space", {key::space}, 10, 8},
         NavCase{"tab", {key::tab, key::tab}, 13, 8},
         NavCase{"down", {key::pgdn, key::down, key::down}, 10, 10},
         NavCase{"up_wraps_to_last_line", {key::pgdn, key::up}, 10, 15},
@@ -114,14 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"end_then_home", {key::pgdn, key::end, key::home}, 10, 8},
         NavCase{"help_bar_moves_unseen", {key::up}, 7, 13},
         NavCase{"help_bar_wraps_after_six", {key::end, key::down}, 7, 8},
-        NavCase{"other_keys_do_nothing", {key::pgdn, key::down, key::left, key::right, 'x', key::f1}, 10, 9},
+        NavCase{"other_keys_do_nothing",
+                {key::pgdn, key::down, key::left, key::right, 'x', key::f1},
+                10,
+                9},
         NavCase{"esc_on_help", {key::down, key::esc}, 19, 8},
         NavCase{"esc_on_text_editing", {key::pgdn, key::end, key::esc}, 19, 8},
         NavCase{"esc_on_hues", {key::pgdn, key::pgdn, key::down, key::esc}, 19, 8},
         NavCase{"esc_on_view_review", {key::pgup, key::pgup, key::down, key::esc}, 19, 8},
         NavCase{"esc_on_save_exit", {key::pgup, key::down, key::down, key::esc}, 19, 8},
         NavCase{"enter_on_help_does_nothing", {key::down, key::enter}, 7, 9},
-        NavCase{"extended_key_with_esc_scan_code", {key::pgdn, pc::extended(0x1B), key::down}, 10, 9}),
+        NavCase{
+            "extended_key_with_esc_scan_code", {key::pgdn, pc::extended(0x1B), key::down}, 10, 9}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
