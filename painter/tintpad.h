@@ -48,9 +48,6 @@ public:
     // status (1 without a mouse driver, otherwise 0).
     int run(int argc, const char* const* argv);
 
-    // For tests that look inside a finished run.
-    const ScreenImage& current_picture() const { return picture; }
-
 private:
     // ---- Screen layer ------------------------------------------------------------------------
     void paint_text(int first_column, int end_column, int row, std::string_view text,
