@@ -15,7 +15,7 @@ namespace {
 constexpr Byte esc = 27;
 constexpr Byte rule = 0xC4;  // "─"
 
-constexpr int hue_page_box = 2;    // the navigator's "Hues,Frame,Font" box
+constexpr int hue_page_box = 2;  // the navigator's "Hues,Frame,Font" box
 constexpr int frame_type_row = 14;
 
 // Where the blink rectangle may stand: the lower introductory text, rows 16-19 from column 28.
@@ -30,13 +30,20 @@ constexpr int blink_last_row = 19;
 Zinekit::HueLine Zinekit::hue_line(int line) {
     auto& h = doc.hues;
     switch (line) {
-        case 8: return {&h.outer_hue, 1, 128};
-        case 9: return {&h.frame_hue, 1, 128};
-        case 10: return {&h.text_hue, 1, 128};
-        case 11: return {&h.instruct_hue, 1, 128};
-        case 12: return {&h.highlight_hue, 1, 254};
-        case 13: return {&h.highlight_frame_hue, 1, 128};
-        default: return {&doc.frame_style, 0, 5};
+        case 8:
+            return {&h.outer_hue, 1, 128};
+        case 9:
+            return {&h.frame_hue, 1, 128};
+        case 10:
+            return {&h.text_hue, 1, 128};
+        case 11:
+            return {&h.instruct_hue, 1, 128};
+        case 12:
+            return {&h.highlight_hue, 1, 254};
+        case 13:
+            return {&h.highlight_frame_hue, 1, 128};
+        default:
+            return {&doc.frame_style, 0, 5};
     }
 }
 
@@ -102,7 +109,8 @@ void Zinekit::edit_hues(int line) {
                 edit_outcome = 1;
                 quit_requested = 0;
                 break;
-            default: break;
+            default:
+                break;
         }
         if (!changed) continue;
 
@@ -230,8 +238,11 @@ void Zinekit::edit_blink_area() {
                 doc.blink_area = area;
                 editing = false;
                 break;
-            case pc::key::esc: editing = false; break;
-            default: break;
+            case pc::key::esc:
+                editing = false;
+                break;
+            default:
+                break;
         }
         if (editing) place_cursor();
     }
