@@ -288,21 +288,25 @@ void TerminalPC::install_signal_handlers() {
     stack.ss_size = alternate_stack_.size();
     ::sigaltstack(&stack, &old_stack_);
 
-    auto install = [this](int sig, void (*handler)(int), int flags) {
+    auto install = [this](int sig, void (*handler)(int), int flags, bool keep_ignored) {
+        struct sigaction old {};
+        ::sigaction(sig, nullptr, &old);
+        // A signal the user's shell had us ignore (INT and QUIT of a background job, HUP under
+        // nohup) stays ignored.
+        if (keep_ignored && old.sa_handler == SIG_IGN) return;
         struct sigaction sa {};
         sa.sa_handler = handler;
         ::sigemptyset(&sa.sa_mask);
         for (int s : deferred_signals) ::sigaddset(&sa.sa_mask, s);
         sa.sa_flags = flags;
-        struct sigaction old {};
         ::sigaction(sig, &sa, &old);
         old_actions_.push_back({sig, old});
     };
-    for (int s : fatal_signals) install(s, on_fatal_signal, 0);
-    for (int s : crash_signals) install(s, on_fatal_signal, SA_ONSTACK);
-    install(SIGTSTP, on_stop_signal, SA_RESTART);
-    install(SIGCONT, on_wake_signal, SA_RESTART);
-    install(SIGWINCH, on_wake_signal, SA_RESTART);
+    for (int s : fatal_signals) install(s, on_fatal_signal, 0, true);
+    for (int s : crash_signals) install(s, on_fatal_signal, SA_ONSTACK, false);
+    install(SIGTSTP, on_stop_signal, SA_RESTART, true);
+    install(SIGCONT, on_wake_signal, SA_RESTART, false);
+    install(SIGWINCH, on_wake_signal, SA_RESTART, false);
     old_terminate_ = std::set_terminate(on_terminate);
 }
 
@@ -436,27 +440,26 @@ void TerminalPC::read_tty() {
 }
 
 void TerminalPC::apply_events() {
-    while (auto e = decoder_.next()) {
-        switch (e->kind) {
-            case vt::InputEvent::Kind::interrupt:
-                throw ProgramExit{130};
-            case vt::InputEvent::Kind::key:
-                queue_key(e->key);
-                break;
-            case vt::InputEvent::Kind::mouse: {
-                if (!mouse_vector_set() || too_small_) break;
-                const int column =
-                    std::clamp(e->column - encoder_.origin_column(), 0, screen_columns - 1);
-                const int row = std::clamp(e->row - encoder_.origin_row(), 0, screen_rows - 1);
-                mouse_input().hardware_move_to_cell(column, row);
-                if (e->buttons != mouse().read().buttons) {
-                    // One change of the buttons per look, so a quick click is never missed.
-                    mouse_input().hardware_buttons(e->buttons);
-                    return;
-                }
-                break;
+    while (const vt::InputEvent* e = decoder_.peek()) {
+        if (e->kind == vt::InputEvent::Kind::interrupt) {
+            decoder_.next();
+            throw ProgramExit{130};
+        }
+        if (e->kind == vt::InputEvent::Kind::key) {
+            queue_key(e->key);
+        } else if (mouse_vector_set() && !too_small_) {
+            const bool buttons_change = e->buttons != mouse().read().buttons;
+            if (buttons_change && buttons_changed_since_wait_) return;  // after the next wait
+            const int column =
+                std::clamp(e->column - encoder_.origin_column(), 0, screen_columns - 1);
+            const int row = std::clamp(e->row - encoder_.origin_row(), 0, screen_rows - 1);
+            mouse_input().hardware_move_to_cell(column, row);
+            if (buttons_change) {
+                mouse_input().hardware_buttons(e->buttons);
+                buttons_changed_since_wait_ = true;
             }
         }
+        decoder_.next();
     }
 }
 
@@ -468,6 +471,7 @@ void TerminalPC::pump_input() {
 }
 
 void TerminalPC::wait(std::optional<std::int64_t> wait_us) {
+    buttons_changed_since_wait_ = false;
     if (decoder_.has_events()) return;
     if (const auto held = decoder_.deadline()) {
         const std::int64_t us = std::max<std::int64_t>(0, (*held - monotonic_ms() + 1) * 1000);

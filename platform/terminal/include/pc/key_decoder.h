@@ -53,6 +53,7 @@ public:
 
     bool has_events() const { return !events_.empty(); }
     std::optional<InputEvent> next();
+    const InputEvent* peek() const { return events_.empty() ? nullptr : &events_.front(); }
     // Forgets held bytes and undelivered events (input dropped before a child program runs).
     void clear();
 

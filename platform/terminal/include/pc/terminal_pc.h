@@ -72,6 +72,9 @@ private:
     bool modes_on_ = false;
     bool linux_console_ = false;
     bool too_small_ = false;
+    // A change of the buttons was handed to the driver since the last wait; the next one waits
+    // until then, so the program's polls see each press and each release.
+    bool buttons_changed_since_wait_ = false;
     int columns_ = 80, rows_ = 25;
     vt::FrameEncoder encoder_;
     vt::KeyDecoder decoder_;
