@@ -22,16 +22,21 @@ std::vector<Byte> font_glyph(int font, int glyph) {
 }
 
 TEST(DesignRoundTrip, TheReaderSeesTheDesign) {
+    // The designed hues, each a step or two away from the default.
+    constexpr Byte outer_hue = 0x30, frame_hue = 0x79, text_hue = 0x6F, instruct_hue = 0x0B,
+                   highlight_hue = 0x22, highlight_frame_hue = 0x2D;
     Builder b;
     auto& p = *b.pc;
     b.past_first_screen();
-    // Hues: the outer frame one step up, the text frames one step up, the highlight frame one
-    // two steps down; the frame type one step up (style 0) with shading on.
+    // One editor after the other down the "Hues,Frame,Font" page; Left steps up, Right down.
     b.go_to(2, 0).press(key::enter).press(key::left).press(key::esc);
     p.press(key::down).press(key::enter).press(key::left).press(key::esc);
-    p.press(key::down, 4).press(key::enter).press(key::right, 2).press(key::esc);
+    p.press(key::down).press(key::enter).press(key::right).press(key::esc);
+    p.press(key::down).press(key::enter).press(key::left).press(key::esc);
+    p.press(key::down).press(key::enter).press(key::left).press(key::esc);
+    p.press(key::down).press(key::enter).press(key::right, 2).press(key::esc);
+    // The frame type one step up (style 0) with shading on, then the block font.
     p.press(key::down).press(key::enter).press(key::left).press(key::f7).press(key::esc);
-    // The block font.
     p.press(key::down).press(key::enter).type("x\x1b");
     // Two topics with titles, and a selection line with its command in the first.
     p.press(key::pgup).press(key::down, 3).press(key::enter).type("2");
@@ -45,9 +50,12 @@ TEST(DesignRoundTrip, TheReaderSeesTheDesign) {
     EXPECT_EQ(b.run(), 0);
 
     const auto& d = b.kit->doc;
-    ASSERT_EQ(d.hues.outer_hue, 0x30);
-    ASSERT_EQ(d.hues.frame_hue, 0x79);
-    ASSERT_EQ(d.hues.highlight_frame_hue, 0x2D);
+    ASSERT_EQ(d.hues.outer_hue, outer_hue);
+    ASSERT_EQ(d.hues.frame_hue, frame_hue);
+    ASSERT_EQ(d.hues.text_hue, text_hue);
+    ASSERT_EQ(d.hues.instruct_hue, instruct_hue);
+    ASSERT_EQ(d.hues.highlight_hue, highlight_hue);
+    ASSERT_EQ(d.hues.highlight_frame_hue, highlight_frame_hue);
     ASSERT_EQ(d.frame_style, 0);
     ASSERT_EQ(d.shading, 1);
     ASSERT_EQ(d.title_font, menucore::builtin_title_font(1));
@@ -68,38 +76,46 @@ TEST(DesignRoundTrip, TheReaderSeesTheDesign) {
     EXPECT_EQ(pc::run_scripted([&] { return vue.run(0, nullptr); }), std::nullopt);
 
     const auto& intro = reader.snapshot_named("intro").cells;
-    // Outer frame: style 0 in the new hue, never shaded.
+    // Outer frame: style 0 in the outer hue, never shaded.
     EXPECT_EQ(pc::char_at(intro, 0, 0), 0xDA);
-    EXPECT_EQ(pc::attr_at(intro, 0, 0), 0x30);
-    EXPECT_EQ(pc::attr_at(intro, 79, 10), 0x30);
-    EXPECT_EQ(pc::attr_at(intro, 40, 22), 0x30);
+    EXPECT_EQ(pc::attr_at(intro, 0, 0), outer_hue);
+    EXPECT_EQ(pc::attr_at(intro, 79, 10), outer_hue);
+    EXPECT_EQ(pc::attr_at(intro, 40, 22), outer_hue);
     // Page frame in the text frame hue, its right and bottom edges shaded darker.
     EXPECT_EQ(pc::char_at(intro, 26, 7), 0xDA);
-    EXPECT_EQ(pc::attr_at(intro, 26, 10), 0x79);
-    EXPECT_EQ(pc::attr_at(intro, 77, 10), 0x78);
-    EXPECT_EQ(pc::attr_at(intro, 50, 20), 0x78);
+    EXPECT_EQ(pc::attr_at(intro, 26, 10), frame_hue);
+    EXPECT_EQ(pc::attr_at(intro, 77, 10), frame_hue & 0xFE);
+    EXPECT_EQ(pc::attr_at(intro, 50, 20), frame_hue & 0xFE);
     // The title in the block font: "M" of "   Menu  Builder  " at column 22.
     EXPECT_EQ(glyph_cells(intro, 22, 2), font_glyph(1, 12));
-    EXPECT_EQ(pc::attr_at(intro, 23, 3), text);
+    EXPECT_EQ(pc::attr_at(intro, 23, 3), text_hue);
+    EXPECT_EQ(pc::attr_at(intro, 24, 6), highlight_hue);  // the edition line
+    EXPECT_EQ(pc::attr_at(intro, 30, 8), text_hue);       // the introductory text
+    EXPECT_EQ(pc::text_at(intro, 30, 24, 11), "<ESC> QUITS");
+    EXPECT_EQ(pc::attr_at(intro, 30, 24), instruct_hue);
     // The blink area: columns 40-43 of row 16.
-    EXPECT_EQ(pc::attr_at(intro, 39, 16), text);
+    EXPECT_EQ(pc::attr_at(intro, 39, 16), text_hue);
     for (int c = 40; c < 44; ++c) EXPECT_EQ(pc::attr_at(intro, c, 16), 0xF0) << c;
-    EXPECT_EQ(pc::attr_at(intro, 44, 16), text);
-    EXPECT_EQ(pc::attr_at(intro, 41, 17), text);
+    EXPECT_EQ(pc::attr_at(intro, 44, 16), text_hue);
+    EXPECT_EQ(pc::attr_at(intro, 41, 17), text_hue);
     // The two topic boxes with their titles.
     EXPECT_EQ(pc::text_at(intro, 4, 8, 4), "NEWS");
     EXPECT_EQ(pc::text_at(intro, 4, 11, 5), "GAMES");
     EXPECT_EQ(pc::char_at(intro, 2, 13), 0xB0);  // no third box
 
     const auto& menu = reader.snapshot_named("menu").cells;
-    // The selected box in the highlight frame hue, shaded; its page with the bar.
-    EXPECT_EQ(pc::attr_at(menu, 2, 8), 0x2D);
-    EXPECT_EQ(pc::attr_at(menu, 23, 8), 0x2C);
-    EXPECT_EQ(pc::attr_at(menu, 2, 11), 0x79);  // the other box in the text frame hue
-    EXPECT_EQ(pc::attr_at(menu, 23, 11), 0x78);
+    // The selected box in the highlight frame hue, shaded, its title bar in the highlight hue;
+    // the other box in the text frame hue.
+    EXPECT_EQ(pc::attr_at(menu, 2, 8), highlight_frame_hue);
+    EXPECT_EQ(pc::attr_at(menu, 23, 8), highlight_frame_hue & 0xFE);
+    EXPECT_EQ(pc::attr_at(menu, 4, 8), highlight_hue);
+    EXPECT_EQ(pc::attr_at(menu, 2, 11), frame_hue);
+    EXPECT_EQ(pc::attr_at(menu, 23, 11), frame_hue & 0xFE);
+    // The page with its bar.
     EXPECT_EQ(pc::text_at(menu, 28, 8, 13), "Read the news");
-    EXPECT_EQ(pc::attr_at(menu, 28, 8), highlight);
-    EXPECT_EQ(pc::attr_at(menu, 0, 0), 0x30);
+    EXPECT_EQ(pc::attr_at(menu, 28, 8), highlight_hue);
+    EXPECT_EQ(pc::attr_at(menu, 28, 9), text_hue);
+    EXPECT_EQ(pc::attr_at(menu, 0, 0), outer_hue);
     EXPECT_EQ(menucore::field_text(vue.doc.topics[0].commands[0]).substr(0, 8), "news.exe");
 }
 

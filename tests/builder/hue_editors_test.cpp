@@ -68,13 +68,19 @@ INSTANTIATE_TEST_SUITE_P(EveryLine, HueWrap, ::testing::ValuesIn(wrap_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A hue read from a file can lie outside the line's range: Left brings it to the bottom, Right
-// steps it down from where it is.
+// steps it down from where it is; below the range Right goes to the top, never under zero.
 TEST(HueEditor, LoadedValueOutsideItsRange) {
-    for (const auto& [key_pressed, expected] :
-         std::vector<std::pair<pc::Key, Word>>{{key::left, 1}, {key::right, 199}}) {
+    struct Case {
+        Word loaded;
+        pc::Key key;
+        Word expected;
+    };
+    for (const auto& [loaded, key_pressed, expected] :
+         std::vector<Case>{{200, key::left, 1}, {200, key::right, 199}, {0, key::right, 128}}) {
+        SCOPED_TRACE(testing::Message() << "loaded " << loaded);
         Builder b;
         auto stored = menucore::default_document();
-        stored.hues.frame_hue = 200;
+        stored.hues.frame_hue = loaded;
         b.dir.write("CFG.MNN", menucore::encode_document(stored));
         b.enter_entry(3, 0);  // reload
         b.pc->press(key::pgup)
@@ -84,7 +90,7 @@ TEST(HueEditor, LoadedValueOutsideItsRange) {
             .press(key_pressed)
             .press(key::esc);
         EXPECT_EQ(b.run(), std::nullopt);
-        EXPECT_EQ(pc::attr_at(b.pc->snapshot_named("loaded").cells, 26, 7), 200);
+        EXPECT_EQ(pc::attr_at(b.pc->snapshot_named("loaded").cells, 26, 7), loaded);
         EXPECT_EQ(b.kit->doc.hues.frame_hue, expected);
     }
 }
@@ -311,6 +317,7 @@ TEST(BlinkArea, ShowsTheStoredTextAndTheRectangle) {
     EXPECT_EQ(pc::text_at(open.cells, 28, 13, 22), "── EDITING BLINK AREA ");
     EXPECT_EQ(pc::char_at(open.cells, 75, 13), 0xC4);
     EXPECT_EQ(pc::text_at(open.cells, 28, 14, 30), "   Use Left,Right,Up/Dn Arrows");
+    EXPECT_EQ(pc::char_at(open.cells, 70, 14), 0);  // the lower-intro heading's rule is gone
     EXPECT_EQ(pc::text_at(open.cells, 28, 15, 42), "── ENTER pins cursor;F10 save;ESC discard ");
     EXPECT_EQ(pc::text_at(open.cells, 28, 17, 29), "Second line of the lower text");
     EXPECT_FALSE(open.cursor.hidden());
@@ -382,6 +389,29 @@ TEST(BlinkArea, PinMarksTheEdgeAndMovesTheRightEdge) {
     EXPECT_EQ(pc::attr_at(unpinned.cells, 42, 17), outer);
     EXPECT_EQ(unpinned.cursor.column, 39);
     expect_area(b.kit->doc.blink_area, area(39, 43, 17, 18));
+}
+
+// A rectangle of more than one row (from a file) moves whole and stays within rows 16-19.
+TEST(BlinkArea, TallRectangleMovesWhole) {
+    Builder b;
+    b.kit->doc.blink_area = area(39, 44, 17, 19);
+    open_blink_editor(b).press(key::down, 3).snapshot("down");
+    b.pc->press(key::up, 5).press(key::right).snapshot("up").press(key::f10);
+    EXPECT_EQ(b.run(), std::nullopt);
+
+    const auto& down = b.pc->snapshot_named("down");
+    EXPECT_EQ(pc::attr_at(down.cells, 41, 17), text);
+    EXPECT_EQ(pc::attr_at(down.cells, 41, 18), highlight);
+    EXPECT_EQ(pc::attr_at(down.cells, 41, 19), highlight);
+    EXPECT_EQ(down.cursor.row, 18);
+
+    const auto& up = b.pc->snapshot_named("up");
+    for (int row = 16; row <= 19; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(pc::attr_at(up.cells, 39, row), text);  // left behind on both rows
+        EXPECT_EQ(pc::attr_at(up.cells, 42, row), row < 18 ? highlight : text);
+    }
+    expect_area(b.kit->doc.blink_area, area(40, 44, 16, 18));
 }
 
 TEST(BlinkArea, ResizedAndMovedToItsLimits) {
