@@ -9,7 +9,6 @@ namespace {
 constexpr Byte shade_char = 0xB0;  // "░", the outer frame's background
 constexpr Byte clock_attr = 0x04;  // red on black
 constexpr int clock_row = 24;
-constexpr int image_rows = image_cells / pc::screen_columns;
 
 bool on_screen(int column, int row) {
     return column >= 0 && column < pc::screen_columns && row >= 0 && row < pc::screen_rows;
