@@ -152,6 +152,7 @@ struct Subject {
     std::string first_screen_marker;
     std::string to_menu;  // keys from the first screen to the waiting menu
     int downs;            // Down keys that each move the bar
+    std::string down_key;  // as the terminal sends it in the cursor-key mode the program sets
     std::string quit_keys;
 };
 
@@ -198,7 +199,7 @@ Figures measure(const Subject& s, int idle_seconds) {
 
     std::size_t bytes = 0;
     for (int i = 0; i < s.downs; ++i) {
-        send(child.fd, "\x1b[B");
+        send(child.fd, s.down_key);
         bytes += drain(child.fd, 60).size();
     }
     f.bytes_per_down = s.downs > 0 ? static_cast<double>(bytes) / s.downs : 0;
@@ -243,9 +244,13 @@ int main(int argc, char** argv) {
 
     std::vector<Subject> subjects;
     // The sample magazine's first topic has four lines: three Downs each move the bar.
-    subjects.push_back({"zinevue", {zinevue.string()}, magazine, "hit any key", "\r", 3, "\x1by k"});
+    subjects.push_back(
+        {"zinevue", {zinevue.string()}, magazine, "hit any key", "\r", 3, "\x1b[B", "\x1by k"});
+    // The curses programs switch the terminal to application cursor keys.
     for (const char* peer : {"dialog", "whiptail"})
-        if (on_path(peer)) subjects.push_back({peer, ten_line_menu(peer), {}, "Cancel", "", 9, "\x1b\x1b"});
+        if (on_path(peer))
+            subjects.push_back(
+                {peer, ten_line_menu(peer), {}, "Cancel", "", 9, "\x1bOB", "\x1b\x1b"});
 
     // A program that only starts and prints: what starting any program through the pty costs.
     std::vector<double> base;
