@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "builder_fixture.h"
-#include "menucore/document_file.h"
+#include "zinevue.h"
 
 namespace zinekit::test {
 namespace {
@@ -393,16 +393,16 @@ TEST(CountUsedLines, CarriageReturnsAndCellsPastTheWidthCountAsBlank) {
 
 // ---- A whole design ------------------------------------------------------------------------
 
-// Topics, lines and commands made in the editors, and the introductory texts, saved and read
-// back as the reader's program reads them.
-TEST(Design, MadeInTheEditorsSavedAndReadBackByTheReader) {
+// The introductory texts, topics, lines and commands made in these editors, saved, and opened
+// in the reader's program.
+TEST(Design, MadeInTheEditorsShowsInTheReader) {
     Builder b;
     b.past_first_screen();
     auto& p = *b.pc;
     p.press(key::pgdn).press(key::enter).type("Welcome").press(key::f10);  // intro text
     p.press(key::down, 3).press(key::enter).type("2");                     // topic titles
     p.press(ctrl_y).type("News\r").press(ctrl_y).type("Games\r");
-    p.press(key::down).press(key::enter).type("n");  // selection lines
+    p.press(key::down).press(key::enter).type("n");  // selection lines and commands
     p.type("Today").press(key::f10).press(key::f7).type("TODAY.BAT\r");
     p.press(key::pgdn).type("Chess").press(key::f10).press(key::f7).type("CHESS\r");
     p.press(key::esc);
@@ -410,22 +410,31 @@ TEST(Design, MadeInTheEditorsSavedAndReadBackByTheReader) {
     p.press(key::pgdn, 3).press(key::enter);  // "Save and Exit"
     EXPECT_EQ(b.run(), 0);
 
-    const auto file = b.dir.read("CFG.MNN");
-    ASSERT_TRUE(file.has_value());
-    menucore::MenuDocument read{};
-    menucore::decode_document(*file, read, menucore::Reader::runtime);
-    EXPECT_EQ(read.topic_count, 2);
-    EXPECT_EQ(std::string(menucore::field_text(read.intro_text[0])).substr(0, 8), "Welcome ");
-    EXPECT_EQ(std::string(menucore::field_text(read.lower_intro_text[0])).substr(0, 6), "Lower ");
-    EXPECT_EQ(std::string(menucore::field_text(read.topics[0].title)).substr(0, 5), "News ");
-    EXPECT_EQ(std::string(menucore::field_text(read.topics[1].title)).substr(0, 6), "Games ");
-    EXPECT_EQ(std::string(menucore::field_text(read.topics[0].selections[0])).substr(0, 6),
-              "Today ");
-    EXPECT_EQ(std::string(menucore::field_text(read.topics[0].commands[0])).substr(0, 10),
-              "TODAY.BAT ");
-    EXPECT_EQ(std::string(menucore::field_text(read.topics[1].commands[0])).substr(0, 6), "CHESS ");
-    EXPECT_EQ(read.topics[0].line_count, 1);
-    EXPECT_EQ(read.topics[1].line_count, 1);
+    const auto saved = b.dir.read("CFG.MNN");
+    ASSERT_TRUE(saved.has_value());
+    pc::ScratchDirectory magazine;
+    magazine.write("CFG.MEU", *saved);
+    magazine.write("CHESS.EXE", "");
+    pc::ScriptedPC reader({.directory = magazine.path()});
+    zinevue::Zinevue vue(reader);
+    reader.snapshot("intro").press(key::space).snapshot("menu").press(key::pgdn);
+    reader.snapshot("games").press(key::enter).snapshot("after");
+    EXPECT_EQ(pc::run_scripted([&] { return vue.run(0, nullptr); }), std::nullopt);
+
+    const auto& intro = reader.snapshot_named("intro").cells;
+    EXPECT_EQ(pc::text_at(intro, 28, 8, 12), "Welcome the ");
+    EXPECT_EQ(pc::text_at(intro, 28, 9, 10), "this befor");
+    EXPECT_EQ(pc::text_at(intro, 28, 16, 6), "Lower ");
+    const auto& menu = reader.snapshot_named("menu").cells;
+    EXPECT_EQ(pc::text_at(menu, 4, 8, 5), "News ");
+    EXPECT_EQ(pc::text_at(menu, 4, 11, 6), "Games ");
+    EXPECT_EQ(pc::char_at(menu, 2, 13), 0xB0);
+    EXPECT_EQ(pc::text_at(menu, 28, 8, 6), "Today ");
+    const auto& games = reader.snapshot_named("games").cells;
+    EXPECT_EQ(pc::text_at(games, 28, 8, 6), "Chess ");
+    EXPECT_EQ(pc::attr_at(games, 4, 11), highlight);
+    ASSERT_FALSE(reader.commands().empty());
+    EXPECT_EQ(reader.commands().back().substr(0, 6), "CHESS ");
 }
 
 }  // namespace
