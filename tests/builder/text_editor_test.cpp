@@ -186,6 +186,17 @@ TEST(TextBlock, HuesLeftBehindByEditing) {
     }
 }
 
+// Ins switches the cursor to the insert shape and back; the mode outlives the editor.
+TEST(TextBlock, InsTogglesTheCursorShape) {
+    Builder b;
+    b.enter_entry(text_editing, intro_entry);
+    b.pc->snapshot("overwrite").press(key::ins).snapshot("insert").press(key::esc);
+    EXPECT_EQ(b.run(), std::nullopt);
+    EXPECT_FALSE(b.pc->snapshot_named("overwrite").cursor.underline());
+    EXPECT_TRUE(b.pc->snapshot_named("insert").cursor.underline());
+    EXPECT_EQ(b.kit->insert_mode, 1);
+}
+
 // ---- The introductory screen ---------------------------------------------------------------
 
 TEST(IntroEditor, ShowsTextHeadingAndHelpWhereTheReaderSeesThem) {
