@@ -150,8 +150,8 @@ struct Subject {
     std::vector<std::string> argv;
     fs::path directory;
     std::string first_screen_marker;
-    std::string to_menu;  // keys from the first screen to the waiting menu
-    int downs;            // Down keys that each move the bar
+    std::string to_menu;   // keys from the first screen to the waiting menu
+    int downs;             // Down keys that each move the bar
     std::string down_key;  // as the terminal sends it in the cursor-key mode the program sets
     std::string quit_keys;
 };
@@ -218,8 +218,8 @@ bool on_path(const std::string& program) {
 
 std::vector<std::string> ten_line_menu(const std::string& program) {
     std::vector<std::string> argv = {program, "--menu", "Pick an article", "20", "50", "10"};
-    const char* items[] = {"One",   "Two",   "Three", "Four", "Five",
-                           "Six",   "Seven", "Eight", "Nine", "Ten"};
+    const char* items[] = {"One", "Two",   "Three", "Four", "Five",
+                           "Six", "Seven", "Eight", "Nine", "Ten"};
     for (int i = 0; i < 10; ++i) {
         argv.push_back(std::to_string(i + 1));
         argv.push_back(std::string("Article number ") + items[i]);
@@ -267,12 +267,13 @@ int main(int argc, char** argv) {
                 "idle CPU %", "wake-ups/s", "bytes/Down", "peak (MB)");
     for (const auto& s : subjects) {
         const Figures f = measure(s, idle_seconds);
-        std::printf("%-10s %12.2f %12.2f %11.4f %12.1f %13.1f %10.2f\n", s.name.c_str(),
-                    f.start_ms, std::max(0.0, f.start_ms - baseline), f.idle_cpu_percent,
-                    f.wakeups_per_second, f.bytes_per_down, static_cast<double>(f.peak_kb) / 1024.0);
+        std::printf("%-10s %12.2f %12.2f %11.4f %12.1f %13.1f %10.2f\n", s.name.c_str(), f.start_ms,
+                    std::max(0.0, f.start_ms - baseline), f.idle_cpu_percent, f.wakeups_per_second,
+                    f.bytes_per_down, static_cast<double>(f.peak_kb) / 1024.0);
     }
-    std::printf("(start: fork to the last byte of the first full screen, median of 15; own: minus "
-                "%.2f ms for starting /bin/echo the same way; idle over %d s on the menu)\n",
-                baseline, idle_seconds);
+    std::printf(
+        "(start: fork to the last byte of the first full screen, median of 15; own: minus "
+        "%.2f ms for starting /bin/echo the same way; idle over %d s on the menu)\n",
+        baseline, idle_seconds);
     return 0;
 }

@@ -64,8 +64,7 @@ const std::array<std::array<Byte, menucore::line_width>, 10> help_text{{
 }};
 
 Zinevue::Zinevue(pc::PC& pc)
-    : pc_(pc),
-      screen(pc, menucore::Flavor::runtime, doc, image, custom_background, *this) {
+    : pc_(pc), screen(pc, menucore::Flavor::runtime, doc, image, custom_background, *this) {
     // A fatal message before the document is read shows in the built-in instruct hue.
     doc.hues.instruct_hue = 0x03;
 }
@@ -84,7 +83,8 @@ int Zinevue::run(int, char**) {
     }
 }
 
-// ---- Helpers -------------------------------------------------------------------------------------
+// ---- Helpers
+// -------------------------------------------------------------------------------------
 
 int Zinevue::topic_count() const { return std::clamp<int>(doc.topic_count, 0, 5); }
 
@@ -101,7 +101,8 @@ std::array<menucore::Field<menucore::topic_title_width>, 5> Zinevue::topic_title
     return titles;
 }
 
-// ---- Start-up ------------------------------------------------------------------------------------
+// ---- Start-up
+// ------------------------------------------------------------------------------------
 
 void Zinevue::start_up() {
     screen.detect_display();
@@ -120,7 +121,8 @@ void Zinevue::start_up() {
     command_buffer.fill(0);
 }
 
-// ---- The menu ------------------------------------------------------------------------------------
+// ---- The menu
+// ------------------------------------------------------------------------------------
 
 void Zinevue::draw_menu_screen() {
     box_row = 7;
@@ -143,9 +145,10 @@ void Zinevue::paint_page(int box) {
     const auto& topic = doc.topics[static_cast<std::size_t>(box)];
     for (int i = 0; i < menucore::lines_per_topic; ++i)
         for (int j = 0; j < menucore::line_width; ++j)
-            screen.put_char(28 + j, 8 + i,
-                            topic.selections[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
-                            doc.hues.text_hue);
+            screen.put_char(
+                28 + j, 8 + i,
+                topic.selections[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
+                doc.hues.text_hue);
 }
 
 void Zinevue::menu_loop() {
@@ -346,7 +349,8 @@ void Zinevue::show_farewell() {
     screen.show_cursor();
 }
 
-// ---- Introductory screen, help, commands ---------------------------------------------------------
+// ---- Introductory screen, help, commands
+// ---------------------------------------------------------
 
 bool Zinevue::show_intro() {
     const auto& hues = doc.hues;
@@ -496,7 +500,8 @@ void Zinevue::hold_not_found_message() {
     }
 }
 
-// ---- Waiting, clock, screensaver, screen store ---------------------------------------------------
+// ---- Waiting, clock, screensaver, screen store
+// ---------------------------------------------------
 
 void Zinevue::wait_for_input() {
     int last = last_minute;
@@ -597,9 +602,10 @@ void Zinevue::bounce_logo() {
             for (int column = x + ex; column <= x + ex + 1; ++column) blank(column, row);
         for (int j = 0; j < saver_logo_height; ++j)
             for (int i = 0; i < saver_logo_width; ++i)
-                screen.put_char(x + i, y + j,
-                                saver_logo[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)],
-                                doc.hues.highlight_hue);
+                screen.put_char(
+                    x + i, y + j,
+                    saver_logo[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)],
+                    doc.hues.highlight_hue);
         const std::uint32_t start = pc_.tick_count();
         while (pc_.tick_count() - start < 3) {
         }
@@ -627,7 +633,8 @@ void Zinevue::restore_screen() {
     show_pointer();
 }
 
-// ---- Mouse ---------------------------------------------------------------------------------------
+// ---- Mouse
+// ---------------------------------------------------------------------------------------
 
 void Zinevue::mouse_init() {
     if (!pc_.mouse_vector_set()) return;

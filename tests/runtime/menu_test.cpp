@@ -268,8 +268,7 @@ TEST(OutOfRangeDocument, IsDrawnInsideItsLimits) {
     for (auto& topic : doc.topics) {
         topic.line_count = 3;
         for (int i = 0; i < 10; ++i)
-            set_line(topic.selections[static_cast<std::size_t>(i)],
-                     "line " + std::to_string(i));
+            set_line(topic.selections[static_cast<std::size_t>(i)], "line " + std::to_string(i));
     }
     MenuDocument copy = doc;
     std::vector<std::uint8_t> bytes = menucore::encode_document(copy);
@@ -278,13 +277,13 @@ TEST(OutOfRangeDocument, IsDrawnInsideItsLimits) {
         bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
         bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
     };
-    put_word(381, 900);                                       // frame_style
+    put_word(381, 900);                                                  // frame_style
     for (std::size_t t = 0; t < 5; ++t) put_word(5964 + 2 * t, 0x7FFF);  // line counts
-    put_word(5974, 0xFFFF);                                   // topic_count
-    put_word(5976, 300);                                      // title_length
-    put_word(5980, 60000);                                    // blink_left
-    put_word(5982, 65000);                                    // blink_right
-    put_word(5984, 400);                                      // blink_top
+    put_word(5974, 0xFFFF);                                              // topic_count
+    put_word(5976, 300);                                                 // title_length
+    put_word(5980, 60000);                                               // blink_left
+    put_word(5982, 65000);                                               // blink_right
+    put_word(5984, 400);                                                 // blink_top
     Magazine m(doc);
     m.dir.write("CFG.MEU", bytes);
     m.pc().snapshot("intro");

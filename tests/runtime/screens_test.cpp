@@ -57,8 +57,8 @@ TEST(Intro, EscQuitsAndAnyOtherKeyOrAClickLeadsToTheMenu) {
             m.pc().press(key::down);
             EXPECT_EQ(m.run(), std::nullopt);
             EXPECT_EQ(highlighted_rows(m.pc().screen()), std::vector<int>{9});
-            EXPECT_EQ(m.pc().commands(), popup ? std::vector<std::string>{"POPUP.BAT"}
-                                               : std::vector<std::string>{});
+            EXPECT_EQ(m.pc().commands(),
+                      popup ? std::vector<std::string>{"POPUP.BAT"} : std::vector<std::string>{});
         }
     }
 }
@@ -244,13 +244,8 @@ TEST(RunSelection, FileNotFoundGoesAwayByItselfAfterAFewSeconds) {
 
 TEST(RunSelection, AClickOnAMissingProgramsLineKeepsTheMessageUntilTheNextClick) {
     Magazine m;
-    m.enter_menu()
-        .press(key::pgdn)
-        .click(40, 8)
-        .idle(1)
-        .snapshot("message")
-        .click(10, 8)
-        .snapshot("next click");
+    m.enter_menu().press(key::pgdn).click(40, 8).idle(1).snapshot("message").click(10, 8).snapshot(
+        "next click");
     EXPECT_EQ(m.run(), std::nullopt);
     EXPECT_EQ(pc::text_at(m.pc().snapshot_named("message").cells, 28, 19, 14), "File Not Found");
     const auto& next = m.pc().snapshot_named("next click").cells;

@@ -14,7 +14,7 @@ TEST(Clock, ShowsTwelveHourTimeAtEachMinuteChange) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {{9, 4, 59, 0}, " 9:05"},  {{21, 4, 59, 0}, " 9:05"}, {{11, 59, 59, 0}, "12:00"},
+        {{9, 4, 59, 0}, " 9:05"},  {{21, 4, 59, 0}, " 9:05"},  {{11, 59, 59, 0}, "12:00"},
         {{0, 29, 59, 0}, "12:30"}, {{13, 29, 59, 0}, " 1:30"}, {{23, 59, 59, 0}, "12:00"},
         {{10, 8, 59, 0}, "10:09"},
     };
@@ -67,8 +67,7 @@ TEST(Screensaver, StartsOnTheSixthIdleMinuteChangeAndGivesTheMenuBack) {
     for (int r = 0; r < 24; ++r) EXPECT_EQ(pc::row_text(back, r), pc::row_text(menu, r));
     EXPECT_EQ(pc::text_at(m.pc().snapshot_named("esc dropped").cells, 38, 18, 16),
               std::string(16, ' '));
-    EXPECT_EQ(pc::text_at(m.pc().snapshot_named("esc asks").cells, 38, 18, 16),
-              "Really Quit? y/n");
+    EXPECT_EQ(pc::text_at(m.pc().snapshot_named("esc asks").cells, 38, 18, 16), "Really Quit? y/n");
 }
 
 TEST(Screensaver, AnyKeyStartsTheIdleCountAgain) {
@@ -86,7 +85,8 @@ std::optional<std::pair<int, int>> logo_position(const pc::Screen& s) {
         for (int x = 0; x + zinevue::saver_logo_width <= 80; ++x) {
             bool match = true;
             for (int i = 0; i < zinevue::saver_logo_width && match; ++i)
-                match = pc::char_at(s, x + i, y) == zinevue::saver_logo[0][static_cast<std::size_t>(i)] &&
+                match = pc::char_at(s, x + i, y) ==
+                            zinevue::saver_logo[0][static_cast<std::size_t>(i)] &&
                         pc::attr_at(s, x + i, y) == highlight;
             if (match) return std::pair{x, y};
         }
@@ -156,8 +156,12 @@ TEST(Screensaver, TheExternalCommandRunsOnAClearedScreen) {
         pointer_shown = p.mouse().visible();
         return 0;
     });
-    m.enter_menu().snapshot("menu").idle(6 * 60 + 5).snapshot("back").press(key::esc).snapshot(
-        "esc dropped");
+    m.enter_menu()
+        .snapshot("menu")
+        .idle(6 * 60 + 5)
+        .snapshot("back")
+        .press(key::esc)
+        .snapshot("esc dropped");
     EXPECT_EQ(m.run(), std::nullopt);
     EXPECT_EQ(m.pc().commands(), std::vector<std::string>{"STARS.EXE /fast"});
     EXPECT_EQ(screen_during, repeat(std::string(80, ' ') + "\n", 25));
