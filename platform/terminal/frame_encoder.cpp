@@ -194,12 +194,14 @@ void FrameEncoder::put_cell(std::string& out, int column, int /*row*/, Cell cell
 
 std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
                                  const PointerOverlay& pointer, const CursorState& cursor) {
-    std::array<Cell, screen_cells> shown = video;
-    if (pointer.visible && pointer.column >= 0 && pointer.column < screen_columns &&
-        pointer.row >= 0 && pointer.row < screen_rows) {
-        Cell& c = shown[static_cast<std::size_t>(pointer.row * screen_columns + pointer.column)];
-        c = static_cast<Cell>((c & pointer.screen_mask) ^ pointer.pointer_mask);
-    }
+    // What is shown is video memory with the pointer laid over one cell; it is compared with
+    // what was sent cell by cell, without copying the screen, since most frames change nothing.
+    const bool pointer_shown = pointer.visible && pointer.column >= 0 &&
+                               pointer.column < screen_columns && pointer.row >= 0 &&
+                               pointer.row < screen_rows;
+    const std::size_t pointer_at =
+        pointer_shown ? static_cast<std::size_t>(pointer.row * screen_columns + pointer.column)
+                      : screen_cells;
 
     std::string out;
     const bool full = !sent_valid_;
@@ -208,15 +210,18 @@ std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
         pen_known_ = false;
         row_known_ = column_known_ = false;
     }
-    for (int row = 0; row < screen_rows; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            const std::size_t i = static_cast<std::size_t>(row * screen_columns + column);
-            if (!full && shown[i] == sent_[i]) continue;
-            move_to(out, column, row, shown);
-            put_cell(out, column, row, shown[i]);
-        }
+    for (std::size_t i = 0; i < screen_cells; ++i) {
+        Cell cell = video[i];
+        if (i == pointer_at)
+            cell = static_cast<Cell>((cell & pointer.screen_mask) ^ pointer.pointer_mask);
+        if (!full && cell == sent_[i]) continue;
+        sent_[i] = cell;
+        const int column = static_cast<int>(i % screen_columns);
+        const int row = static_cast<int>(i / screen_columns);
+        // Cells between the cursor and here are unchanged, so what was sent is what is shown.
+        move_to(out, column, row, sent_);
+        put_cell(out, column, row, cell);
     }
-    sent_ = shown;
     sent_valid_ = true;
 
     const bool on_screen = cursor.column >= 0 && cursor.column < screen_columns &&
@@ -234,7 +239,7 @@ std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
         }
         cursor_look_ = look;
     }
-    if (look != 0) move_to(out, cursor.column, cursor.row, shown);
+    if (look != 0) move_to(out, cursor.column, cursor.row, sent_);
 
     if (out.empty()) return out;
     std::string frame;

@@ -177,11 +177,13 @@ int escape_delay() {
     return static_cast<int>(std::clamp(ms, 1L, 5000L));
 }
 
-std::int64_t monotonic_ms() {
+std::int64_t monotonic_us() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
+
+std::int64_t monotonic_ms() { return monotonic_us() / 1000; }
 
 // Microseconds since local midnight.
 std::int64_t local_us() {
@@ -337,6 +339,7 @@ void TerminalPC::enter_modes() {
         signal_state.modes_on = 1;
     }
     modes_on_ = true;
+    input_check_due_ = true;
     encoder_.invalidate();
 }
 
@@ -424,18 +427,15 @@ void TerminalPC::handle_wakeups() {
 
 void TerminalPC::read_tty() {
     for (;;) {
-        pollfd p{tty_fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0) return;
-        if (!(p.revents & POLLIN)) {
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramExit{129};
-            return;
-        }
         std::uint8_t buffer[4096];
         const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
         if (n <= 0) throw ProgramExit{129};  // the terminal went away
         decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), monotonic_ms());
         if (static_cast<std::size_t>(n) < sizeof buffer) return;
+        pollfd p{tty_fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
     }
 }
 
@@ -464,9 +464,22 @@ void TerminalPC::apply_events() {
 }
 
 void TerminalPC::pump_input() {
-    handle_wakeups();
-    read_tty();
-    decoder_.expire(monotonic_ms());
+    // Input can only have arrived if a wait ended or time has passed: a program polling in a
+    // tight loop looks at the terminal at most once a millisecond, and an idle one once a wake.
+    const std::int64_t now = monotonic_us();
+    if (input_check_due_ || now - last_input_check_us_ >= 1000) {
+        input_check_due_ = false;
+        last_input_check_us_ = now;
+        pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
+        if (::poll(fds, 2, 0) > 0) {
+            if (fds[1].revents & POLLIN) handle_wakeups();
+            if (fds[0].revents & POLLIN)
+                read_tty();
+            else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                throw ProgramExit{129};  // the terminal went away
+        }
+    }
+    decoder_.expire(now / 1000);
     apply_events();
 }
 
@@ -484,6 +497,7 @@ void TerminalPC::wait(std::optional<std::int64_t> wait_us) {
         ts.tv_nsec = static_cast<long>(*wait_us % 1'000'000 * 1000);
     }
     ::ppoll(fds, 2, wait_us ? &ts : nullptr, nullptr);
+    input_check_due_ = true;
 }
 
 void TerminalPC::idle_until_next_tick() {

@@ -75,6 +75,8 @@ private:
     // A change of the buttons was handed to the driver since the last wait; the next one waits
     // until then, so the program's polls see each press and each release.
     bool buttons_changed_since_wait_ = false;
+    bool input_check_due_ = true;
+    std::int64_t last_input_check_us_ = 0;
     int columns_ = 80, rows_ = 25;
     vt::FrameEncoder encoder_;
     vt::KeyDecoder decoder_;
