@@ -268,7 +268,10 @@ bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t
     // The temporary file is a dot-file beside the final name, so no directory search sees it.
     // Created with 0644, the kernel takes the umask off.
     const std::filesystem::path dir = final_path.parent_path();
-    const std::string stem = "." + final_path.filename().string() + ".tmp";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
+    std::string stem = ".";
+    stem += final_path.filename().string();
+    stem += ".tmp";
     std::random_device random;
     std::string temp;
     int fd = -1;
