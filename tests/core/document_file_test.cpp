@@ -471,13 +471,16 @@ TEST(BackgroundFile, FullShortAndMissingFiles) {
     for (std::size_t i = 0; i < rig.image.size(); ++i)
         ASSERT_EQ(rig.image[i], pc::make_cell(full[2 * i], full[2 * i + 1])) << "cell " << i;
 
+    // A short file fills the whole cells it holds; an odd last byte is no whole cell.
     ScreenImage image;
-    image.fill(pc::make_cell('.', 0x07));
-    rig.dir.write("BACKG.MEU", Bytes(101, 0x41));
-    ASSERT_TRUE(load_screen_image(rig.pc, "BACKG.MEU", image));
-    EXPECT_EQ(image[49], pc::make_cell(0x41, 0x41));
-    EXPECT_EQ(image[50], pc::make_cell('.', 0x07));  // the odd byte is no whole cell
-    EXPECT_EQ(image[1919], pc::make_cell('.', 0x07));
+    for (std::size_t size : {100, 101}) {
+        image.fill(pc::make_cell('.', 0x07));
+        rig.dir.write("BACKG.MEU", Bytes(size, 0x41));
+        ASSERT_TRUE(load_screen_image(rig.pc, "BACKG.MEU", image));
+        EXPECT_EQ(image[49], pc::make_cell(0x41, 0x41)) << size;
+        EXPECT_EQ(image[50], pc::make_cell('.', 0x07)) << size;
+        EXPECT_EQ(image[1919], pc::make_cell('.', 0x07)) << size;
+    }
 
     EXPECT_FALSE(load_screen_image(rig.pc, "NONE.MNN", image));
     EXPECT_EQ(image[0], pc::make_cell(0x41, 0x41));
