@@ -3,8 +3,9 @@
 //
 // Every program runs on the scripted PC, so the pictures come from the programs themselves and
 // look the same on every machine: the builder's first screen and main screen, a menu designed with
-// the builder's keys (its command editor and its menu test), the painter's first screen, and the
-// reader's program on the saved design.
+// the builder's keys (its command editor and its menu test), the painter's first screen and its
+// character menu, and the reader's program on the saved design, with and without the painted
+// background.
 //
 // Usage: zine_screenshot <output folder>
 #include <cstdio>
@@ -103,21 +104,39 @@ void design_in_builder(const fs::path& magazine, const fs::path& shots) {
     write_snapshots(shots, p);
 }
 
-void first_screen_of_painter(const fs::path& directory, const fs::path& shots) {
-    pc::ScriptedPC p(options_in(directory));
-    p.snapshot("tintpad-first");
+// The painter as the builder starts it: its welcome screen, its character menu, then a line of
+// "▓" dragged along row 2 and saved on the way out.
+void paint_background(const fs::path& magazine, const fs::path& shots) {
+    pc::ScriptedPC p(options_in(magazine));
+    p.snapshot("tintpad-first").click(40, 12).snapshot("tintpad-menu");
+    p.click(3, 12).click(70, 22, 2);  // pick "▓"; the right button closes the menu
+    p.mouse_down(30, 2);
+    for (int column = 31; column <= 45; ++column) p.idle(0.1).move_mouse(column, 2);
+    p.mouse_up(45, 2).press(key::esc).type("y");
     tintpad::Tintpad painter(p);
     const char* argv[] = {"TINTPAD", "BACKG.MNN"};
-    pc::run_scripted([&] { return painter.run(2, argv); });
+    const auto status = pc::run_scripted([&] { return painter.run(2, argv); });
+    if (status != 0 || !fs::exists(magazine / "BACKG.MNN"))
+        throw std::runtime_error("the painter did not save its picture");
     write_snapshots(shots, p);
 }
 
-// The reader's program on the design the builder saved.
+// The reader's program on the design the builder saved: its introductory screen and the menu,
+// then once more over the painted background.
 void read_in_runtime(const fs::path& magazine, const fs::path& shots) {
     fs::copy_file(magazine / "CFG.MNN", magazine / "CFG.MEU", fs::copy_options::overwrite_existing);
+    {
+        pc::ScriptedPC p(options_in(magazine));
+        p.snapshot("zinevue-intro").press(key::space).press(key::pgdn).press(key::down);
+        p.snapshot("zinevue-menu");
+        zinevue::Zinevue reader(p);
+        pc::run_scripted([&] { return reader.run(0, nullptr); });
+        write_snapshots(shots, p);
+    }
+    fs::copy_file(magazine / "BACKG.MNN", magazine / "BACKG.MEU",
+                  fs::copy_options::overwrite_existing);
     pc::ScriptedPC p(options_in(magazine));
-    p.snapshot("zinevue-intro").press(key::space).press(key::pgdn).press(key::down);
-    p.snapshot("zinevue-menu");
+    p.press(key::space).snapshot("zinevue-background");
     zinevue::Zinevue reader(p);
     pc::run_scripted([&] { return reader.run(0, nullptr); });
     write_snapshots(shots, p);
@@ -135,9 +154,8 @@ int main(int argc, char** argv) {
         fs::create_directories(shots);
         pc::ScratchDirectory magazine;
         design_in_builder(magazine.path(), shots);
+        paint_background(magazine.path(), shots);
         read_in_runtime(magazine.path(), shots);
-        pc::ScratchDirectory painter;
-        first_screen_of_painter(painter.path(), shots);
     } catch (const std::exception& e) {
         std::cerr << "zine_screenshot: " << e.what() << '\n';
         return 1;
