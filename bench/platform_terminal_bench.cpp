@@ -82,7 +82,8 @@ std::string drain(int fd, int ms) {
     std::string out;
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
@@ -127,9 +128,11 @@ void measure_idle(const char* name, const std::vector<std::string>& argv, const 
     const std::string output = drain(c.master, 10'000);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const std::uint64_t cpu1 = cpu_ns(c.pid), wakes1 = voluntary_switches(c.pid);
-    std::printf("idle %-9s %.1f s: CPU %.4f%% of one core (goal < 0.1%%), %.1f wake-ups/s (goal <= 19), %zu bytes sent\n",
-                name, seconds, 100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / seconds,
-                static_cast<double>(wakes1 - wakes0) / seconds, output.size());
+    std::printf(
+        "idle %-9s %.1f s: CPU %.4f%% of one core (goal < 0.1%%), %.1f wake-ups/s (goal <= 19), "
+        "%zu bytes sent\n",
+        name, seconds, 100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / seconds,
+        static_cast<double>(wakes1 - wakes0) / seconds, output.size());
     finish(c, quit);
 }
 
@@ -155,8 +158,10 @@ void measure_latency(const std::string& self) {
     }
     std::sort(us.begin(), us.end());
     if (!us.empty())
-        std::printf("key to screen over %zu keys: median %.0f us, 99th percentile %.0f us, worst %.0f us (goal < 2 ms)\n",
-                    us.size(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+        std::printf(
+            "key to screen over %zu keys: median %.0f us, 99th percentile %.0f us, worst %.0f us "
+            "(goal < 2 ms)\n",
+            us.size(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
     finish(c, "q");
 }
 
@@ -193,7 +198,8 @@ std::size_t least_bytes(const Screen& before, const Screen& after, bool full) {
     int last_attr = -1;
     bool in_run = false;
     for (int i = 0; i < pc::screen_cells; ++i) {
-        const bool changed = full || before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(i)];
+        const bool changed =
+            full || before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(i)];
         if (!changed || i % 80 == 0) in_run = false;
         if (!changed) continue;
         const pc::Cell cell = after[static_cast<std::size_t>(i)];
@@ -212,16 +218,19 @@ void measure_bytes() {
         pc::vt::FrameEncoder e;
         const std::string first = e.encode(base, {}, hidden());
         const std::string sent = full ? first : e.encode(next, {}, hidden());
-        std::printf("bytes for %-28s %6zu sent (16 of them the synchronized-output markers), least %zu\n",
-                    what, sent.size(), least_bytes(base, full ? base : next, full));
+        std::printf(
+            "bytes for %-28s %6zu sent (16 of them the synchronized-output markers), least %zu\n",
+            what, sent.size(), least_bytes(base, full ? base : next, full));
     };
     Screen one = base;
     one[5 * 80 + 12] = pc::make_cell('X', 0x1E);
     report("one changed cell:", one, false);
     Screen bar = base;
     for (int c = 10; c < 58; ++c) {
-        bar[static_cast<std::size_t>(8 * 80 + c)] = pc::make_cell(pc::cell_char(bar[static_cast<std::size_t>(8 * 80 + c)]), 0x1E);
-        bar[static_cast<std::size_t>(9 * 80 + c)] = pc::make_cell(pc::cell_char(bar[static_cast<std::size_t>(9 * 80 + c)]), 0x70);
+        bar[static_cast<std::size_t>(8 * 80 + c)] =
+            pc::make_cell(pc::cell_char(bar[static_cast<std::size_t>(8 * 80 + c)]), 0x1E);
+        bar[static_cast<std::size_t>(9 * 80 + c)] =
+            pc::make_cell(pc::cell_char(bar[static_cast<std::size_t>(9 * 80 + c)]), 0x70);
     }
     report("two recoloured 48-cell rows:", bar, false);
     report("a full repaint:", base, true);

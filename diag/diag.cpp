@@ -26,14 +26,16 @@ std::string Diag::key_text(pc::Key key) {
 
 std::string Diag::mouse_text(const pc::MouseReading& r) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "mouse %d %d %u", r.x, r.y, static_cast<unsigned>(r.buttons));
+    std::snprintf(buffer, sizeof buffer, "mouse %d %d %u", r.x, r.y,
+                  static_cast<unsigned>(r.buttons));
     return buffer;
 }
 
 void Diag::put(int column, int row, std::string_view text, std::uint8_t attr) {
     for (unsigned char ch : text) {
         if (column >= pc::screen_columns) break;
-        pc_.video()[static_cast<std::size_t>(row * pc::screen_columns + column)] = pc::make_cell(ch, attr);
+        pc_.video()[static_cast<std::size_t>(row * pc::screen_columns + column)] =
+            pc::make_cell(ch, attr);
         ++column;
     }
 }
@@ -64,8 +66,8 @@ void Diag::draw() {
     }
 
     const bool mono = (pc_.equipment_word() & 0x30) == pc::equipment_mono;
-    std::string info = std::string("display ") + (mono ? "monochrome" : "colour") + ", mouse driver " +
-                       (pc_.mouse_vector_set() ? "installed" : "none") +
+    std::string info = std::string("display ") + (mono ? "monochrome" : "colour") +
+                       ", mouse driver " + (pc_.mouse_vector_set() ? "installed" : "none") +
                        ". F2: cursor shape.";
     put(0, 18, info, label_attr);
 }

@@ -152,8 +152,8 @@ void FrameEncoder::move_to(std::string& out, int column, int row,
         bool rewritable = static_cast<std::size_t>(gap) < std::min(cuf_cost, cha_cost);
         for (int c = at_column_; rewritable && c < column; ++c) {
             const Cell cell = shown[static_cast<std::size_t>(row * screen_columns + c)];
-            rewritable = is_ascii_glyph(cell_char(cell)) && pen_known_ &&
-                         pen_of(cell_attr(cell)) == pen_;
+            rewritable =
+                is_ascii_glyph(cell_char(cell)) && pen_known_ && pen_of(cell_attr(cell)) == pen_;
         }
         if (rewritable) {
             for (int c = at_column_; c < column; ++c) {

@@ -23,43 +23,78 @@ struct SequenceKey {
 // Every key sequence the decoder knows. rxvt's `^`, `$` and `@` endings reuse the `~` rows
 // with Ctrl, Shift and both held.
 constexpr SequenceKey sequence_keys[] = {
-    {csi, 0, 'A', key::up},         {csi, 0, 'B', key::down},
-    {csi, 0, 'C', key::right},      {csi, 0, 'D', key::left},
-    {csi, 0, 'H', key::home},       {csi, 0, 'F', key::end},
-    {csi, 0, 'Z', key::shift_tab},  {csi, 0, 'P', key::f1},
-    {csi, 0, 'Q', key::f2},         {csi, 0, 'R', key::f3},
-    {csi, 0, 'S', key::f4},         {csi, 0, 'a', key::up, mod_shift},
-    {csi, 0, 'b', key::down, mod_shift}, {csi, 0, 'c', key::right, mod_shift},
+    {csi, 0, 'A', key::up},
+    {csi, 0, 'B', key::down},
+    {csi, 0, 'C', key::right},
+    {csi, 0, 'D', key::left},
+    {csi, 0, 'H', key::home},
+    {csi, 0, 'F', key::end},
+    {csi, 0, 'Z', key::shift_tab},
+    {csi, 0, 'P', key::f1},
+    {csi, 0, 'Q', key::f2},
+    {csi, 0, 'R', key::f3},
+    {csi, 0, 'S', key::f4},
+    {csi, 0, 'a', key::up, mod_shift},
+    {csi, 0, 'b', key::down, mod_shift},
+    {csi, 0, 'c', key::right, mod_shift},
     {csi, 0, 'd', key::left, mod_shift},
-    {csi, 1, '~', key::home},       {csi, 2, '~', key::ins},
-    {csi, 3, '~', key::del},        {csi, 4, '~', key::end},
-    {csi, 5, '~', key::pgup},       {csi, 6, '~', key::pgdn},
-    {csi, 7, '~', key::home},       {csi, 8, '~', key::end},
-    {csi, 11, '~', key::f1},        {csi, 12, '~', key::f2},
-    {csi, 13, '~', key::f3},        {csi, 14, '~', key::f4},
-    {csi, 15, '~', key::f5},        {csi, 17, '~', key::f6},
-    {csi, 18, '~', key::f7},        {csi, 19, '~', key::f8},
-    {csi, 20, '~', key::f9},        {csi, 21, '~', key::f10},
-    {csi, 23, '~', key::f11},       {csi, 24, '~', key::f12},
-    {ss3, 0, 'A', key::up},         {ss3, 0, 'B', key::down},
-    {ss3, 0, 'C', key::right},      {ss3, 0, 'D', key::left},
-    {ss3, 0, 'H', key::home},       {ss3, 0, 'F', key::end},
-    {ss3, 0, 'P', key::f1},         {ss3, 0, 'Q', key::f2},
-    {ss3, 0, 'R', key::f3},         {ss3, 0, 'S', key::f4},
-    {ss3, 0, 'a', key::up, mod_ctrl},    {ss3, 0, 'b', key::down, mod_ctrl},
-    {ss3, 0, 'c', key::right, mod_ctrl}, {ss3, 0, 'd', key::left, mod_ctrl},
+    {csi, 1, '~', key::home},
+    {csi, 2, '~', key::ins},
+    {csi, 3, '~', key::del},
+    {csi, 4, '~', key::end},
+    {csi, 5, '~', key::pgup},
+    {csi, 6, '~', key::pgdn},
+    {csi, 7, '~', key::home},
+    {csi, 8, '~', key::end},
+    {csi, 11, '~', key::f1},
+    {csi, 12, '~', key::f2},
+    {csi, 13, '~', key::f3},
+    {csi, 14, '~', key::f4},
+    {csi, 15, '~', key::f5},
+    {csi, 17, '~', key::f6},
+    {csi, 18, '~', key::f7},
+    {csi, 19, '~', key::f8},
+    {csi, 20, '~', key::f9},
+    {csi, 21, '~', key::f10},
+    {csi, 23, '~', key::f11},
+    {csi, 24, '~', key::f12},
+    {ss3, 0, 'A', key::up},
+    {ss3, 0, 'B', key::down},
+    {ss3, 0, 'C', key::right},
+    {ss3, 0, 'D', key::left},
+    {ss3, 0, 'H', key::home},
+    {ss3, 0, 'F', key::end},
+    {ss3, 0, 'P', key::f1},
+    {ss3, 0, 'Q', key::f2},
+    {ss3, 0, 'R', key::f3},
+    {ss3, 0, 'S', key::f4},
+    {ss3, 0, 'a', key::up, mod_ctrl},
+    {ss3, 0, 'b', key::down, mod_ctrl},
+    {ss3, 0, 'c', key::right, mod_ctrl},
+    {ss3, 0, 'd', key::left, mod_ctrl},
     // The keypad in application mode.
-    {ss3, 0, 'M', key::enter},      {ss3, 0, 'X', '='},
-    {ss3, 0, 'j', '*'},             {ss3, 0, 'k', '+'},
-    {ss3, 0, 'l', ','},             {ss3, 0, 'm', '-'},
-    {ss3, 0, 'n', '.'},             {ss3, 0, 'o', '/'},
-    {ss3, 0, 'p', '0'},             {ss3, 0, 'q', '1'},
-    {ss3, 0, 'r', '2'},             {ss3, 0, 's', '3'},
-    {ss3, 0, 't', '4'},             {ss3, 0, 'u', '5'},
-    {ss3, 0, 'v', '6'},             {ss3, 0, 'w', '7'},
-    {ss3, 0, 'x', '8'},             {ss3, 0, 'y', '9'},
-    {console, 0, 'A', key::f1},     {console, 0, 'B', key::f2},
-    {console, 0, 'C', key::f3},     {console, 0, 'D', key::f4},
+    {ss3, 0, 'M', key::enter},
+    {ss3, 0, 'X', '='},
+    {ss3, 0, 'j', '*'},
+    {ss3, 0, 'k', '+'},
+    {ss3, 0, 'l', ','},
+    {ss3, 0, 'm', '-'},
+    {ss3, 0, 'n', '.'},
+    {ss3, 0, 'o', '/'},
+    {ss3, 0, 'p', '0'},
+    {ss3, 0, 'q', '1'},
+    {ss3, 0, 'r', '2'},
+    {ss3, 0, 's', '3'},
+    {ss3, 0, 't', '4'},
+    {ss3, 0, 'u', '5'},
+    {ss3, 0, 'v', '6'},
+    {ss3, 0, 'w', '7'},
+    {ss3, 0, 'x', '8'},
+    {ss3, 0, 'y', '9'},
+    {console, 0, 'A', key::f1},
+    {console, 0, 'B', key::f2},
+    {console, 0, 'C', key::f3},
+    {console, 0, 'D', key::f4},
     {console, 0, 'E', key::f5},
 };
 
@@ -119,10 +154,14 @@ std::optional<Key> alt_key(std::uint8_t ch) {
     if (ch == '=') return extended(0x83);
     switch (ch) {
         case 0x7F:
-        case 0x08: return extended(0x0E);  // Alt-Backspace
-        case 0x0D: return extended(0x1C);  // Alt-Enter
-        case 0x09: return extended(0xA5);  // Alt-Tab
-        default: return std::nullopt;
+        case 0x08:
+            return extended(0x0E);  // Alt-Backspace
+        case 0x0D:
+            return extended(0x1C);  // Alt-Enter
+        case 0x09:
+            return extended(0xA5);  // Alt-Tab
+        default:
+            return std::nullopt;
     }
 }
 

@@ -164,7 +164,7 @@ vt::EncoderOptions encoder_options() {
     else if (colorterm == "truecolor" || colorterm == "24bit")
         o.colours = vt::ColourDepth::truecolor;
     o.cursor = is_linux_console(environment("TERM")) ? vt::CursorDialect::linux_console
-                                                      : vt::CursorDialect::xterm;
+                                                     : vt::CursorDialect::xterm;
     return o;
 }
 
@@ -231,7 +231,8 @@ TerminalPC::TerminalPC()
     wake_write_fd_ = pipe_fds[1];
 
     raw_termios_ = saved_termios_;
-    raw_termios_.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | INPCK);
+    raw_termios_.c_iflag &=
+        ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | INPCK);
     raw_termios_.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     raw_termios_.c_cflag |= CS8;
     raw_termios_.c_cc[VMIN] = 1;
@@ -242,8 +243,7 @@ TerminalPC::TerminalPC()
     modes_.push_back({"\x1b[?7l", "\x1b[?7h"});        // no autowrap while drawing
     modes_.push_back({"", linux_console_ ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h"});
     modes_.push_back({"", "\x1b[0m"});
-    if (mouse_vector_set())
-        modes_.push_back({"\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l"});
+    if (mouse_vector_set()) modes_.push_back({"\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l"});
 
     if (linux_console_) {
         const int fd = tty_fd_;
@@ -355,8 +355,7 @@ void TerminalPC::leave_modes(bool drain) {
         const std::int64_t give_up = monotonic_ms() + 200;
         for (std::int64_t now = monotonic_ms(); now < give_up; now = monotonic_ms()) {
             pollfd p{tty_fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN))
-                break;
+            if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN)) break;
             char buffer[4096];
             const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -517,7 +516,8 @@ int TerminalPC::execute_command(std::string_view line) {
     leave_modes(true);
     // While the child runs, Ctrl-C and Ctrl-\ are the child's; this program waits on. A caught
     // signal (not an ignored one) returns to the default in the child when it execs.
-    struct sigaction quiet {}, old_int{}, old_quit{};
+    struct sigaction quiet {
+    }, old_int{}, old_quit{};
     quiet.sa_handler = on_ignored_signal;
     ::sigemptyset(&quiet.sa_mask);
     ::sigaction(SIGINT, &quiet, &old_int);

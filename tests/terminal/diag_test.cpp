@@ -1,8 +1,9 @@
 // zinediag on the scripted PC: every key and mouse change is logged with its DOS code, and only
 // two Escs in a row end it.
+#include "diag.h"
+
 #include <gtest/gtest.h>
 
-#include "diag.h"
 #include "pc/scripted_pc.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST(Diag, LogsKeysAndMouseWithTheirDosCodesAndEndsOnTwoEscs) {
 TEST(Diag, ShowsTheWholeGlyphTableAndEveryAttribute) {
     Fixture f;
     EXPECT_EQ(f.run(), std::nullopt);
-    for (int ch = 0; ch < 256; ++ch)
-        EXPECT_EQ(f.pc.character(3 + 2 * (ch % 16), 2 + ch / 16), ch);
+    for (int ch = 0; ch < 256; ++ch) EXPECT_EQ(f.pc.character(3 + 2 * (ch % 16), 2 + ch / 16), ch);
     for (int attr = 0; attr < 256; ++attr) {
         const int row = 2 + (attr >> 4 & 7) + (attr & 0x80 ? 8 : 0);
         EXPECT_EQ(f.pc.attr(42 + 2 * (attr & 15), row), attr);

@@ -1,9 +1,9 @@
 // The frame encoder: what it sends for a frame, a change, colours, the pointer and the cursor.
+#include "pc/frame_encoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "pc/frame_encoder.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ pc::CursorState hidden_cursor() {
 
 // An encoder that has already sent `base`, with the cursor hidden.
 struct Sent {
-    explicit Sent(const Screen& base, EncoderOptions options = {}) : encoder(options), screen(base) {
+    explicit Sent(const Screen& base, EncoderOptions options = {})
+        : encoder(options), screen(base) {
         encoder.encode(screen, {}, hidden_cursor());
     }
     std::string send() { return encoder.encode(screen, {}, hidden_cursor()); }
@@ -72,21 +73,28 @@ TEST(FrameEncoder, ChangesSendOnlyTheirCellsWithTheLeastMovement) {
         std::string expected;
     } cases[] = {
         {"one cell", {{10, 5, make_cell('x', 0x07)}}, "\x1b[6;11Hx"},
-        {"two neighbours: no move between", {{10, 5, make_cell('x', 0x07)},
-                                             {11, 5, make_cell('y', 0x07)}}, "\x1b[6;11Hxy"},
-        {"a short gap is written again", {{10, 5, make_cell('x', 0x07)},
-                                          {12, 5, make_cell('y', 0x07)}}, "\x1b[6;11Hx y"},
-        {"a long gap is stepped over", {{10, 5, make_cell('x', 0x07)},
-                                        {40, 5, make_cell('y', 0x07)}}, "\x1b[6;11Hx\x1b[41Gy"},
-        {"next row", {{10, 5, make_cell('x', 0x07)}, {3, 6, make_cell('y', 0x07)}},
+        {"two neighbours: no move between",
+         {{10, 5, make_cell('x', 0x07)}, {11, 5, make_cell('y', 0x07)}},
+         "\x1b[6;11Hxy"},
+        {"a short gap is written again",
+         {{10, 5, make_cell('x', 0x07)}, {12, 5, make_cell('y', 0x07)}},
+         "\x1b[6;11Hx y"},
+        {"a long gap is stepped over",
+         {{10, 5, make_cell('x', 0x07)}, {40, 5, make_cell('y', 0x07)}},
+         "\x1b[6;11Hx\x1b[41Gy"},
+        {"next row",
+         {{10, 5, make_cell('x', 0x07)}, {3, 6, make_cell('y', 0x07)}},
          "\x1b[6;11Hx\x1b[7;4Hy"},
         {"new colour only where it changes",
-         {{10, 5, make_cell('x', 0x1E)}, {11, 5, make_cell('y', 0x1E)},
-          {12, 5, make_cell('z', 0x1F)}}, "\x1b[6;11H\x1b[93;44mxy\x1b[97mz"},
+         {{10, 5, make_cell('x', 0x1E)},
+          {11, 5, make_cell('y', 0x1E)},
+          {12, 5, make_cell('z', 0x1F)}},
+         "\x1b[6;11H\x1b[93;44mxy\x1b[97mz"},
         {"after a non-ASCII glyph the column is set again",
          {{10, 5, make_cell(0xB0, 0x07)}, {11, 5, make_cell('y', 0x07)}},
          "\x1b[6;11H\xe2\x96\x91\x1b[12Gy"},
-        {"character 0 shows blank", {{0, 0, make_cell(0, 0x07)}, {1, 0, make_cell(1, 0x07)}},
+        {"character 0 shows blank",
+         {{0, 0, make_cell(0, 0x07)}, {1, 0, make_cell(1, 0x07)}},
          "\x1b[1H \xe2\x98\xba"},
         {"the gap is not written again in another colour",
          {{10, 5, make_cell('x', 0x70)}, {12, 5, make_cell('y', 0x70)}},
@@ -119,13 +127,13 @@ TEST(FrameEncoder, DosColoursBecomeTheirAnsiCodes) {
         std::string expected;
     } cases[] = {
         {0x07, {}, "0;37;40"},
-        {0x01, {}, "0;34;40"},      // DOS 1 is blue
-        {0x04, {}, "0;31;40"},      // DOS 4 is red
-        {0x06, {}, "0;33;40"},      // brown
-        {0x1F, {}, "0;97;44"},      // bright white on blue, never bold
-        {0x4E, {}, "0;93;41"},      // yellow on red
-        {0x30, {}, "0;30;46"},      // black on cyan
-        {0x9C, {}, "0;91;44;5"},    // bit 7 blinks
+        {0x01, {}, "0;34;40"},         // DOS 1 is blue
+        {0x04, {}, "0;31;40"},         // DOS 4 is red
+        {0x06, {}, "0;33;40"},         // brown
+        {0x1F, {}, "0;97;44"},         // bright white on blue, never bold
+        {0x4E, {}, "0;93;41"},         // yellow on red
+        {0x30, {}, "0;30;46"},         // black on cyan
+        {0x9C, {}, "0;91;44;5"},       // bit 7 blinks
         {0x9C, no_blink, "0;91;104"},  // or, without blink, a bright background
         {0x1E, truecolor, "0;38;2;255;255;85;48;2;0;0;170"},
         {0x06, truecolor, "0;38;2;170;85;0;48;2;0;0;0"},
@@ -143,8 +151,8 @@ TEST(FrameEncoder, ThePointerIsLaidOverTheShownCellOnly) {
     Sent f(blank());
     at(f.screen, 3, 2) = make_cell('A', 0x07);
     f.send();
-    const PointerOverlay pointer{.visible = true, .column = 3, .row = 2,
-                                 .screen_mask = 0x77FF, .pointer_mask = 0x7700};
+    const PointerOverlay pointer{
+        .visible = true, .column = 3, .row = 2, .screen_mask = 0x77FF, .pointer_mask = 0x7700};
     // (0x0741 AND 0x77FF) XOR 0x7700 = 0x7041: the same character, colours inverted.
     EXPECT_EQ(f.encoder.encode(f.screen, pointer, hidden_cursor()),
               begin + "\x1b[4G\x1b[30;47mA" + end);
@@ -181,8 +189,7 @@ TEST(FrameEncoder, TheCursorTakesItsShapeAndPlace) {
         EXPECT_EQ(f.encoder.encode(f.screen, {}, cursor), "");
         // A change elsewhere sends the cursor back to its place.
         at(f.screen, 0, 0) = make_cell('q', 0x07);
-        EXPECT_EQ(f.encoder.encode(f.screen, {}, cursor),
-                  begin + "\x1b[1Hq\x1b[11;21H" + end);
+        EXPECT_EQ(f.encoder.encode(f.screen, {}, cursor), begin + "\x1b[1Hq\x1b[11;21H" + end);
         cursor.row = 30;  // off the screen: not shown
         EXPECT_EQ(f.encoder.encode(f.screen, {}, cursor), begin + "\x1b[?25l" + end);
     }
@@ -203,7 +210,7 @@ TEST(FrameEncoder, ASmallTerminalGetsANoticeThatFitsAndThenAFullRepaint) {
     Sent f(blank());
     const std::string notice = f.encoder.notice(30, 1);
     EXPECT_NE(notice.find("Please make this terminal"), std::string::npos);
-    EXPECT_EQ(notice.find("80x25"), std::string::npos);  // cut at 30 columns
+    EXPECT_EQ(notice.find("80x25"), std::string::npos);      // cut at 30 columns
     EXPECT_EQ(notice.find("It is now"), std::string::npos);  // only one row
     EXPECT_NE(f.encoder.notice(80, 10).find("It is now 80x10."), std::string::npos);
     EXPECT_NE(f.send().find("\x1b[2J"), std::string::npos);

@@ -1,16 +1,16 @@
 // The key decoder: every encoding of every key the programs use gives its DOS code; mouse
 // reports keep the button state; Esc waits for its delay; nothing unknown leaks out as text.
+#include "pc/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pc/key_decoder.h"
-
 namespace {
 
-using pc::Key;
 using pc::extended;
+using pc::Key;
 using pc::vt::InputEvent;
 using pc::vt::KeyDecoder;
 namespace key = pc::key;
@@ -45,59 +45,107 @@ struct KeyCase {
 
 const KeyCase key_cases[] = {
     // Arrows: CSI, SS3 (application cursor mode).
-    {"xterm", "\x1b[A", key::up},       {"xterm", "\x1b[B", key::down},
-    {"xterm", "\x1b[C", key::right},    {"xterm", "\x1b[D", key::left},
-    {"xterm app", "\x1bOA", key::up},   {"xterm app", "\x1bOB", key::down},
-    {"xterm app", "\x1bOC", key::right}, {"xterm app", "\x1bOD", key::left},
+    {"xterm", "\x1b[A", key::up},
+    {"xterm", "\x1b[B", key::down},
+    {"xterm", "\x1b[C", key::right},
+    {"xterm", "\x1b[D", key::left},
+    {"xterm app", "\x1bOA", key::up},
+    {"xterm app", "\x1bOB", key::down},
+    {"xterm app", "\x1bOC", key::right},
+    {"xterm app", "\x1bOD", key::left},
     // Home and End in all their forms.
-    {"xterm", "\x1b[H", key::home},     {"xterm app", "\x1bOH", key::home},
-    {"tmux", "\x1b[1~", key::home},     {"rxvt", "\x1b[7~", key::home},
-    {"xterm", "\x1b[F", key::end},      {"xterm app", "\x1bOF", key::end},
-    {"tmux", "\x1b[4~", key::end},      {"rxvt", "\x1b[8~", key::end},
+    {"xterm", "\x1b[H", key::home},
+    {"xterm app", "\x1bOH", key::home},
+    {"tmux", "\x1b[1~", key::home},
+    {"rxvt", "\x1b[7~", key::home},
+    {"xterm", "\x1b[F", key::end},
+    {"xterm app", "\x1bOF", key::end},
+    {"tmux", "\x1b[4~", key::end},
+    {"rxvt", "\x1b[8~", key::end},
     // The editing block.
-    {"vt", "\x1b[2~", key::ins},        {"vt", "\x1b[3~", key::del},
-    {"vt", "\x1b[5~", key::pgup},       {"vt", "\x1b[6~", key::pgdn},
+    {"vt", "\x1b[2~", key::ins},
+    {"vt", "\x1b[3~", key::del},
+    {"vt", "\x1b[5~", key::pgup},
+    {"vt", "\x1b[6~", key::pgdn},
     // Function keys.
-    {"xterm", "\x1bOP", key::f1},       {"xterm", "\x1bOQ", key::f2},
-    {"xterm", "\x1bOR", key::f3},       {"xterm", "\x1bOS", key::f4},
-    {"rxvt", "\x1b[11~", key::f1},      {"rxvt", "\x1b[12~", key::f2},
-    {"rxvt", "\x1b[13~", key::f3},      {"rxvt", "\x1b[14~", key::f4},
-    {"linux", "\x1b[[A", key::f1},      {"linux", "\x1b[[B", key::f2},
-    {"linux", "\x1b[[C", key::f3},      {"linux", "\x1b[[D", key::f4},
-    {"linux", "\x1b[[E", key::f5},      {"xterm", "\x1b[15~", key::f5},
-    {"xterm", "\x1b[17~", key::f6},     {"xterm", "\x1b[18~", key::f7},
-    {"xterm", "\x1b[19~", key::f8},     {"xterm", "\x1b[20~", key::f9},
-    {"xterm", "\x1b[21~", key::f10},    {"xterm", "\x1b[23~", key::f11},
+    {"xterm", "\x1bOP", key::f1},
+    {"xterm", "\x1bOQ", key::f2},
+    {"xterm", "\x1bOR", key::f3},
+    {"xterm", "\x1bOS", key::f4},
+    {"rxvt", "\x1b[11~", key::f1},
+    {"rxvt", "\x1b[12~", key::f2},
+    {"rxvt", "\x1b[13~", key::f3},
+    {"rxvt", "\x1b[14~", key::f4},
+    {"linux", "\x1b[[A", key::f1},
+    {"linux", "\x1b[[B", key::f2},
+    {"linux", "\x1b[[C", key::f3},
+    {"linux", "\x1b[[D", key::f4},
+    {"linux", "\x1b[[E", key::f5},
+    {"xterm", "\x1b[15~", key::f5},
+    {"xterm", "\x1b[17~", key::f6},
+    {"xterm", "\x1b[18~", key::f7},
+    {"xterm", "\x1b[19~", key::f8},
+    {"xterm", "\x1b[20~", key::f9},
+    {"xterm", "\x1b[21~", key::f10},
+    {"xterm", "\x1b[23~", key::f11},
     {"xterm", "\x1b[24~", key::f12},
     // Modifiers, decoded generically, and rxvt's own forms.
-    {"xterm", "\x1b[1;5A", key::ctrl_up},     {"xterm", "\x1b[1;5B", key::ctrl_down},
-    {"xterm", "\x1b[1;5C", key::ctrl_right},  {"xterm", "\x1b[1;5D", key::ctrl_left},
-    {"xterm", "\x1b[1;5H", key::ctrl_home},   {"xterm", "\x1b[1;5F", key::ctrl_end},
-    {"xterm", "\x1b[5;5~", key::ctrl_pgup},   {"xterm", "\x1b[6;5~", key::ctrl_pgdn},
-    {"xterm", "\x1b[1;2A", key::up},          {"xterm", "\x1b[1;3A", extended(0x98)},
-    {"xterm", "\x1b[1;7D", key::ctrl_left},   {"xterm", "\x1b[1;2P", extended(0x54)},
-    {"xterm", "\x1b[15;5~", extended(0x62)},  {"xterm", "\x1b[3;5~", extended(0x93)},
+    {"xterm", "\x1b[1;5A", key::ctrl_up},
+    {"xterm", "\x1b[1;5B", key::ctrl_down},
+    {"xterm", "\x1b[1;5C", key::ctrl_right},
+    {"xterm", "\x1b[1;5D", key::ctrl_left},
+    {"xterm", "\x1b[1;5H", key::ctrl_home},
+    {"xterm", "\x1b[1;5F", key::ctrl_end},
+    {"xterm", "\x1b[5;5~", key::ctrl_pgup},
+    {"xterm", "\x1b[6;5~", key::ctrl_pgdn},
+    {"xterm", "\x1b[1;2A", key::up},
+    {"xterm", "\x1b[1;3A", extended(0x98)},
+    {"xterm", "\x1b[1;7D", key::ctrl_left},
+    {"xterm", "\x1b[1;2P", extended(0x54)},
+    {"xterm", "\x1b[15;5~", extended(0x62)},
+    {"xterm", "\x1b[3;5~", extended(0x93)},
     {"xterm app", "\x1bO5D", key::ctrl_left},
-    {"rxvt", "\x1bOa", key::ctrl_up},         {"rxvt", "\x1bOb", key::ctrl_down},
-    {"rxvt", "\x1bOc", key::ctrl_right},      {"rxvt", "\x1bOd", key::ctrl_left},
-    {"rxvt", "\x1b[a", key::up},              {"rxvt", "\x1b[d", key::left},
-    {"rxvt", "\x1b[7^", key::ctrl_home},      {"rxvt", "\x1b[8^", key::ctrl_end},
-    {"rxvt", "\x1b[5^", key::ctrl_pgup},      {"rxvt", "\x1b[6^", key::ctrl_pgdn},
-    {"rxvt", "\x1b[2^", extended(0x92)},      {"rxvt", "\x1b[3$", key::del},
+    {"rxvt", "\x1bOa", key::ctrl_up},
+    {"rxvt", "\x1bOb", key::ctrl_down},
+    {"rxvt", "\x1bOc", key::ctrl_right},
+    {"rxvt", "\x1bOd", key::ctrl_left},
+    {"rxvt", "\x1b[a", key::up},
+    {"rxvt", "\x1b[d", key::left},
+    {"rxvt", "\x1b[7^", key::ctrl_home},
+    {"rxvt", "\x1b[8^", key::ctrl_end},
+    {"rxvt", "\x1b[5^", key::ctrl_pgup},
+    {"rxvt", "\x1b[6^", key::ctrl_pgdn},
+    {"rxvt", "\x1b[2^", extended(0x92)},
+    {"rxvt", "\x1b[3$", key::del},
     {"rxvt", "\x1b[11^", extended(0x5E)},
     // Plain keys.
-    {"any", "\x1b[Z", key::shift_tab},  {"any", "\t", key::tab},
-    {"any", "\r", key::enter},          {"any", "\x7f", key::backspace},
-    {"any", "\x08", key::backspace},    {"any", "\x01", key::ctrl('a')},
-    {"any", "\x1a", key::ctrl('z')},    {"any", "a", 'a'},
-    {"any", "~", '~'},                  {"any", std::string_view("\0", 1), extended(0x03)},
-    {"keypad", "\x1bOM", key::enter},   {"keypad", "\x1bOq", '1'},
+    {"any", "\x1b[Z", key::shift_tab},
+    {"any", "\t", key::tab},
+    {"any", "\r", key::enter},
+    {"any", "\x7f", key::backspace},
+    {"any", "\x08", key::backspace},
+    {"any", "\x01", key::ctrl('a')},
+    {"any", "\x1a", key::ctrl('z')},
+    {"any", "a", 'a'},
+    {"any", "~", '~'},
+    {"any", std::string_view("\0", 1), extended(0x03)},
+    {"keypad", "\x1bOM", key::enter},
+    {"keypad", "\x1bOq", '1'},
     // Alt with a letter or digit gives DOS's Alt code.
-    {"meta", "\x1bx", extended(0x2D)},  {"meta", "\x1b" "A", extended(0x1E)},
-    {"meta", "\x1b" "1", extended(0x78)},
+    {"meta", "\x1bx", extended(0x2D)},
+    {"meta",
+     "\x1b"
+     "A",
+     extended(0x1E)},
+    {"meta",
+     "\x1b"
+     "1",
+     extended(0x78)},
     // Typed characters become code page 437 bytes.
-    {"utf-8", "\xc3\xa9", 0x82},        {"utf-8", "\xe2\x96\x91", 0xB0},
-    {"utf-8", "\xc3\x87", 0x80},        {"utf-8", "\xcf\x80", 0xE3},
+    {"utf-8", "\xc3\xa9", 0x82},
+    {"utf-8", "\xe2\x96\x91", 0xB0},
+    {"utf-8", "\xc3\x87", 0x80},
+    {"utf-8", "\xcf\x80", 0xE3},
 };
 
 TEST(KeyDecoder, EveryEncodingOfEveryKeyGivesItsDosCode) {
@@ -112,17 +160,21 @@ TEST(KeyDecoder, SequencesAreConsumedWholeAndNeverLeakAsText) {
         std::string_view input;
         std::vector<Key> expected;
     } cases[] = {
-        {"\x1b[99~a", {'a'}},               // unknown key number
-        {"\x1b[?1;2cb", {'b'}},             // a device attributes reply
-        {"\x1b[27;5;9~c", {'c'}},           // a keyboard mode we never ask for
-        {"\x1bO5Zd", {'d'}},                // unknown SS3 key
-        {"\x1b[[Ze", {'e'}},                // unknown console key
-        {"\x1b[0n", {}},                    // a status reply
-        {"\xe2\x82\xac", {}},               // the euro sign has no code page 437 form
-        {"\x80\xff" "f", {'f'}},            // bytes that start no character
-        {"\xc3" "g", {'g'}},                // a character broken off
-        {"\xed\xa0\x80h", {'h'}},           // an encoded surrogate
-        {"\x1b\xc3\xa9i", {'i'}},           // Alt with a character: nothing
+        {"\x1b[99~a", {'a'}},      // unknown key number
+        {"\x1b[?1;2cb", {'b'}},    // a device attributes reply
+        {"\x1b[27;5;9~c", {'c'}},  // a keyboard mode we never ask for
+        {"\x1bO5Zd", {'d'}},       // unknown SS3 key
+        {"\x1b[[Ze", {'e'}},       // unknown console key
+        {"\x1b[0n", {}},           // a status reply
+        {"\xe2\x82\xac", {}},      // the euro sign has no code page 437 form
+        {"\x80\xff"
+         "f",
+         {'f'}},  // bytes that start no character
+        {"\xc3"
+         "g",
+         {'g'}},                             // a character broken off
+        {"\xed\xa0\x80h", {'h'}},            // an encoded surrogate
+        {"\x1b\xc3\xa9i", {'i'}},            // Alt with a character: nothing
         {"\x1b[1;5\ri", {key::enter, 'i'}},  // a sequence cut short by a control key
         {"\x1b[A\x1b[B", {key::up, key::down}},
         {"\x1b\x1b[A", {key::esc, key::up}},
@@ -229,14 +281,14 @@ struct MouseCase {
 
 TEST(KeyDecoder, MouseReportsKeepTheButtonsFromPressAndRelease) {
     const MouseCase steps[] = {
-        {"\x1b[<0;10;5M", 9, 4, 1},   // left pressed
+        {"\x1b[<0;10;5M", 9, 4, 1},    // left pressed
         {"\x1b[<34;11;5M", 10, 4, 1},  // moved with the right button code: state stays
-        {"\x1b[<2;11;5M", 10, 4, 3},  // right pressed too: both held
+        {"\x1b[<2;11;5M", 10, 4, 3},   // right pressed too: both held
         {"\x1b[<32;12;6M", 11, 5, 3},  // dragged
-        {"\x1b[<0;12;6m", 11, 5, 2},  // left released
+        {"\x1b[<0;12;6m", 11, 5, 2},   // left released
         {"\x1b[<35;13;7M", 12, 6, 2},  // hovering with no button code: state stays
-        {"\x1b[<2;13;7m", 12, 6, 0},  // right released
-        {"\x1b[<1;13;7M", 12, 6, 0},  // middle button: position only
+        {"\x1b[<2;13;7m", 12, 6, 0},   // right released
+        {"\x1b[<1;13;7M", 12, 6, 0},   // middle button: position only
         {"\x1b[M \x21\x22", 0, 1, 1},  // the old report: left pressed at 1,2
         {"\x1b[M#\x21\x22", 0, 1, 0},  // and released
     };

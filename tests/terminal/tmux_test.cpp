@@ -62,7 +62,8 @@ public:
                << "exec sleep 600\n";
         script.close();
         tmux("new-session -d -s zine -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows) + " " + quoted("env -u COLORTERM -u NO_COLOR sh " + quoted((dir_ / "run.sh").string())));
+             std::to_string(rows) + " " +
+             quoted("env -u COLORTERM -u NO_COLOR sh " + quoted((dir_ / "run.sh").string())));
         wait_until([&] { return screen().find("zinediag - keys") != std::string::npos; },
                    "zinediag to start");
         pid_ = std::stoi(read_file(dir_ / "diag.pid"));
@@ -79,7 +80,8 @@ public:
         FILE* p = ::popen(command.c_str(), "r");
         std::string out;
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
         const int status = ::pclose(p);
         if (check && status != 0) ADD_FAILURE() << "tmux " << args << " failed: " << out;
         return out;
@@ -182,14 +184,22 @@ std::vector<std::vector<Shown>> parse_coloured(const std::string& capture) {
             std::istringstream params(capture.substr(i + 2, m - i - 2));
             for (std::string p; std::getline(params, p, ';');) {
                 const int n = p.empty() ? 0 : std::stoi(p);
-                if (n == 0) fg = 7, bg = 0, blink = false;
-                else if (n == 5) blink = true;
-                else if (n == 25) blink = false;
-                else if (n >= 30 && n <= 37) fg = n - 30;
-                else if (n >= 90 && n <= 97) fg = n - 90 + 8;
-                else if (n >= 40 && n <= 47) bg = n - 40;
-                else if (n == 39) fg = 7;
-                else if (n == 49) bg = 0;
+                if (n == 0)
+                    fg = 7, bg = 0, blink = false;
+                else if (n == 5)
+                    blink = true;
+                else if (n == 25)
+                    blink = false;
+                else if (n >= 30 && n <= 37)
+                    fg = n - 30;
+                else if (n >= 90 && n <= 97)
+                    fg = n - 90 + 8;
+                else if (n >= 40 && n <= 47)
+                    bg = n - 40;
+                else if (n == 39)
+                    fg = 7;
+                else if (n == 49)
+                    bg = 0;
             }
             i = m + 1;
         } else {
@@ -220,7 +230,8 @@ TEST_F(TmuxTest, ShowsEveryGlyphAndColourCentredInTheTerminal) {
     }
     int checked = 0;
     for (int attr = 0; attr < 256; ++attr) {
-        const std::size_t r = top + 2 + static_cast<std::size_t>((attr >> 4 & 7) + (attr & 0x80 ? 8 : 0));
+        const std::size_t r =
+            top + 2 + static_cast<std::size_t>((attr >> 4 & 7) + (attr & 0x80 ? 8 : 0));
         const std::size_t column = left + 42 + 2 * static_cast<std::size_t>(attr & 15);
         if (r == top + 12 && column == left + 40) continue;  // the mouse pointer's cell
         const Shown& s = rows[r][column];
@@ -244,38 +255,65 @@ struct KeyCase {
 
 TEST_F(TmuxTest, EveryKeyArrivesWithItsDosCode) {
     const KeyCase cases[] = {
-        {"Up", false, "key 00 48"},         {"Down", false, "key 00 50"},
-        {"Left", false, "key 00 4B"},       {"Right", false, "key 00 4D"},
-        {"Home", false, "key 00 47"},       {"End", false, "key 00 4F"},
-        {"PPage", false, "key 00 49"},      {"NPage", false, "key 00 51"},
-        {"IC", false, "key 00 52"},         {"DC", false, "key 00 53"},
-        {"F1", false, "key 00 3B"},         {"F2", false, "key 00 3C"},
-        {"F3", false, "key 00 3D"},         {"F4", false, "key 00 3E"},
-        {"F5", false, "key 00 3F"},         {"F6", false, "key 00 40"},
-        {"F7", false, "key 00 41"},         {"F8", false, "key 00 42"},
-        {"F9", false, "key 00 43"},         {"F10", false, "key 00 44"},
-        {"F11", false, "key 00 85"},        {"C-Left", false, "key 00 73"},
-        {"C-Right", false, "key 00 74"},    {"C-Up", false, "key 00 8D"},
-        {"C-Down", false, "key 00 91"},     {"C-Home", false, "key 00 77"},
-        {"C-End", false, "key 00 75"},      {"C-PPage", false, "key 00 84"},
-        {"C-NPage", false, "key 00 76"},    {"BTab", false, "key 00 0F"},
-        {"Tab", false, "key 09"},           {"Enter", false, "key 0D"},
-        {"BSpace", false, "key 08"},        {"C-h", false, "key 08"},
-        {"C-a", false, "key 01"},           {"C-z", false, "key 1A"},
-        {"M-x", false, "key 00 2D"},        {"a", false, "key 61"},
+        {"Up", false, "key 00 48"},
+        {"Down", false, "key 00 50"},
+        {"Left", false, "key 00 4B"},
+        {"Right", false, "key 00 4D"},
+        {"Home", false, "key 00 47"},
+        {"End", false, "key 00 4F"},
+        {"PPage", false, "key 00 49"},
+        {"NPage", false, "key 00 51"},
+        {"IC", false, "key 00 52"},
+        {"DC", false, "key 00 53"},
+        {"F1", false, "key 00 3B"},
+        {"F2", false, "key 00 3C"},
+        {"F3", false, "key 00 3D"},
+        {"F4", false, "key 00 3E"},
+        {"F5", false, "key 00 3F"},
+        {"F6", false, "key 00 40"},
+        {"F7", false, "key 00 41"},
+        {"F8", false, "key 00 42"},
+        {"F9", false, "key 00 43"},
+        {"F10", false, "key 00 44"},
+        {"F11", false, "key 00 85"},
+        {"C-Left", false, "key 00 73"},
+        {"C-Right", false, "key 00 74"},
+        {"C-Up", false, "key 00 8D"},
+        {"C-Down", false, "key 00 91"},
+        {"C-Home", false, "key 00 77"},
+        {"C-End", false, "key 00 75"},
+        {"C-PPage", false, "key 00 84"},
+        {"C-NPage", false, "key 00 76"},
+        {"BTab", false, "key 00 0F"},
+        {"Tab", false, "key 09"},
+        {"Enter", false, "key 0D"},
+        {"BSpace", false, "key 08"},
+        {"C-h", false, "key 08"},
+        {"C-a", false, "key 01"},
+        {"C-z", false, "key 1A"},
+        {"M-x", false, "key 00 2D"},
+        {"a", false, "key 61"},
         // Raw encodings of other terminals.
-        {"\x1b[[A", true, "key 00 3B"},     {"\x1b[[E", true, "key 00 3F"},
-        {"\x1b[11~", true, "key 00 3B"},    {"\x1b[7~", true, "key 00 47"},
-        {"\x1b[8^", true, "key 00 75"},     {"\x1bOd", true, "key 00 73"},
-        {"\x1bOA", true, "key 00 48"},      {"\x1b[1;5D", true, "key 00 73"},
-        {"\x1b[99~", true, "key 2E"},       // unknown: nothing, so the marker stays last
-        {"\xc3\xa9", true, "key 82"},       {"\xe2\x96\x91", true, "key B0"},
+        {"\x1b[[A", true, "key 00 3B"},
+        {"\x1b[[E", true, "key 00 3F"},
+        {"\x1b[11~", true, "key 00 3B"},
+        {"\x1b[7~", true, "key 00 47"},
+        {"\x1b[8^", true, "key 00 75"},
+        {"\x1bOd", true, "key 00 73"},
+        {"\x1bOA", true, "key 00 48"},
+        {"\x1b[1;5D", true, "key 00 73"},
+        {"\x1b[99~", true, "key 2E"},  // unknown: nothing, so the marker stays last
+        {"\xc3\xa9", true, "key 82"},
+        {"\xe2\x96\x91", true, "key B0"},
     };
     Tmux t;
     for (const KeyCase& c : cases) {
         t.keys(".");
         t.wait_until([&] { return t.log_line(0) == "key 2E"; }, "the marker key");
-        if (c.raw) t.bytes(c.send); else t.keys(c.send);
+        if (c.raw)
+            t.bytes(c.send);
+        else
+            t.keys(c.send);
         if (std::string(c.logged) == "key 2E") {
             t.keys("b");
             t.wait_until([&] { return t.log_line(0) == "key 62"; }, "the key after");
@@ -335,7 +373,7 @@ TEST_F(TmuxTest, ModesAreOnWhileRunningAndRestoredOnEveryWayOut) {
     const struct {
         int sig;
         int status;
-    } signals[] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}, {SIGINT, 128 + SIGINT},
+    } signals[] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP},   {SIGINT, 128 + SIGINT},
                    {SIGQUIT, 128 + SIGQUIT}, {SIGSEGV, 128 + SIGSEGV}, {SIGABRT, 128 + SIGABRT}};
     for (const auto& s : signals) {
         SCOPED_TRACE("signal " + std::to_string(s.sig));
@@ -363,8 +401,11 @@ TEST_F(TmuxTest, StopAndContinueGiveTheTerminalBackAndRepaint) {
 TEST_F(TmuxTest, AChildCommandFindsTheTerminalInItsNormalMode) {
     Tmux t("ZINEDIAG_COMMAND='stty -a > child.stty; while [ ! -e go ]; do sleep 0.02; done'");
     t.keys("F12");
-    t.wait_until([&] { return fs::exists(t.dir() / "child.stty") && !read_file(t.dir() / "child.stty").empty(); },
-                 "the child");
+    t.wait_until(
+        [&] {
+            return fs::exists(t.dir() / "child.stty") && !read_file(t.dir() / "child.stty").empty();
+        },
+        "the child");
     EXPECT_EQ(t.flag("alternate_on"), "0");
     EXPECT_EQ(t.flag("mouse_any_flag"), "0");
     EXPECT_EQ(t.flag("wrap_flag"), "1");
@@ -373,7 +414,8 @@ TEST_F(TmuxTest, AChildCommandFindsTheTerminalInItsNormalMode) {
     std::istringstream in(settings);
     for (std::string w; in >> w;) words.push_back(w);
     for (const char* mode : {"icrnl", "isig", "icanon", "echo", "ixon", "iexten"})
-        EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode << " in " << settings;
+        EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end())
+            << mode << " in " << settings;
     std::ofstream(t.dir() / "go").put('\n');
     t.wait_until([&] { return t.log_line(0) == "command ended with status 0"; }, "the repaint");
     EXPECT_EQ(t.flag("alternate_on"), "1");

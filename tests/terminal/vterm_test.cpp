@@ -30,9 +30,7 @@ struct Emulator {
     VTermScreen* screen = nullptr;
 };
 
-int ansi_index(int dos_colour) {
-    return (dos_colour & 8) + pc::vt::ansi_colour(dos_colour & 7);
-}
+int ansi_index(int dos_colour) { return (dos_colour & 8) + pc::vt::ansi_colour(dos_colour & 7); }
 
 // Every cell of the 80x25 area at the origin shows the expected glyph, colours and blink.
 void expect_grid(const Emulator& emulator, const Screen& shown, int origin_column, int origin_row,
@@ -87,7 +85,8 @@ TEST(FrameEncoderThroughVterm, FramesAndDiffsMatchCellForCell) {
 
     for (Cell& c : video) c = pc::make_cell(0xB0, 0x17);
     for (int column = 10; column < 70; ++column) {
-        video[static_cast<std::size_t>(5 * pc::screen_columns + column)] = pc::make_cell(0xCD, 0x1F);
+        video[static_cast<std::size_t>(5 * pc::screen_columns + column)] =
+            pc::make_cell(0xCD, 0x1F);
         video[static_cast<std::size_t>(6 * pc::screen_columns + column)] = pc::make_cell('m', 0x4E);
     }
     emulator.feed(encoder.encode(video, {}, cursor_at(3, 3)));

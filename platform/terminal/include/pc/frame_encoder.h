@@ -83,7 +83,8 @@ private:
     bool invisible(std::uint8_t attr) const;
     void set_pen(std::string& out, const Pen& pen);
     void append_colour(std::string& out, bool background, int colour) const;
-    void move_to(std::string& out, int column, int row, const std::array<Cell, screen_cells>& shown);
+    void move_to(std::string& out, int column, int row,
+                 const std::array<Cell, screen_cells>& shown);
     void put_cell(std::string& out, int column, int row, Cell cell);
     void move_absolute(std::string& out, int column, int row);
 
