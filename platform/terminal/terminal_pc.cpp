@@ -526,6 +526,9 @@ int TerminalPC::execute_command(std::string_view line) {
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
     enter_modes();
+    // Mouse reports were off while the child ran, so a release made then was never seen: start
+    // again from no button held, or the next press would not count as a new one.
+    mouse_input().hardware_buttons(0);
     read_size();
     present();
     return status;
