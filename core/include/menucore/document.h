@@ -80,8 +80,8 @@ using ScreenImage = std::array<pc::Cell, image_cells>;
 // The six frame styles: top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
 extern const std::array<std::array<Byte, 8>, 6> frame_styles;
 
-// The builder's built-in default design, as the data tables give it (the builder's start-up then
-// terminates the title and edition line and loads built-in font 0).
+// The builder's built-in default design, with built-in font 0 as its title font (the builder's
+// start-up then terminates the title and edition line and loads font 0 once more).
 MenuDocument default_document();
 // The hues forced on a monochrome display; highlight_frame_hue is never forced.
 void force_mono_hues(HueSet& hues);

@@ -28,8 +28,10 @@ std::vector<Byte> encode_document(MenuDocument& doc);
 enum class Reader { builder, runtime };
 // Reads the file bytes (line-end decoding included) into `doc`; fields past the end of the data
 // keep their values. Brings every value inside its invariant afterwards. The builder's reader
-// takes the trailing custom_background word as the Part's rule says; the runtime's stops after
-// screensaver_enabled and cuts topic titles and the pop-up command as the runtime does.
+// takes the word after screensaver_enabled as custom_background only from a file of at least
+// 6029 bytes and only when it is 0 or 1 (otherwise 0; files the builder writes hold the end marker
+// there); the runtime's stops after screensaver_enabled, never touches custom_background and cuts
+// the pop-up command to 48 characters.
 void decode_document(std::span<const Byte> file, MenuDocument& doc, Reader reader);
 
 // Runs "DEL backup" when the backup exists, then "REN file backup" when the file exists, through
