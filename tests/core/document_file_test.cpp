@@ -442,6 +442,15 @@ TEST(DocumentFile, SaveWithOnlyABackupDeletesIt) {
     EXPECT_TRUE(rig.dir.exists("CFG.MNN"));
 }
 
+TEST(DocumentFile, BackupWithoutAFileNameOnlyDeletes) {
+    ScreenRig rig;
+    rig.dir.write("PIC.BAK", "old");
+    rig.dir.write("PIC.MNN", "new");
+    backup_file(rig.pc, "PIC.BAK", "");
+    backup_file(rig.pc, "NONE.BAK", "NONE.MNN");
+    EXPECT_EQ(rig.pc.commands(), (std::vector<std::string>{"DEL PIC.BAK"}));
+}
+
 TEST(DocumentFile, FailedSaveSaysSoWaitsForAKeyAndReportsIt) {
     ScreenRig rig;
     // A folder where the file should go: the backup command is only recorded, so the file cannot
