@@ -291,6 +291,10 @@ click 0 40 8 # its first line runs at once
 wait_for "Showing the calculator article. Press Enter."
 keys Enter
 wait_for "Calculator"
+# The release of the click that ran the line happened while the command had the terminal; the
+# very next click must still count.
+click 0 10 8 # the News box
+wait_for "Front page"
 
 keys Escape
 wait_for "Really Quit? y/n"
