@@ -189,6 +189,8 @@ struct CommandTestCase {
     bool set;
     const char* message;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const CommandTestCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandTests : public ::testing::TestWithParam<CommandTestCase> {};
 

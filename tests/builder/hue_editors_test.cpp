@@ -24,6 +24,8 @@ struct WrapCase {
     // frame style the outer frame's top-left character.
     int column, row;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 Word& frame_style(menucore::MenuDocument& d) { return d.frame_style; }
 

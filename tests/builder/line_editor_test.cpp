@@ -39,6 +39,8 @@ struct LineCase {
     std::int16_t page_step = 0;
     std::int16_t field_mode_after = 0;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class EditLine : public ::testing::TestWithParam<LineCase> {};
 

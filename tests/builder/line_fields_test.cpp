@@ -113,6 +113,8 @@ struct CommandCase {
     const char* stored;
     int enabled;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandFields : public ::testing::TestWithParam<CommandCase> {};
 

@@ -112,6 +112,8 @@ struct KeyCase {
     std::vector<pc::Key> keys;
     int box_row, bar_row;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuTestKeys : public ::testing::TestWithParam<KeyCase> {};
 

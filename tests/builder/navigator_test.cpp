@@ -71,6 +71,8 @@ struct NavCase {
     std::vector<pc::Key> keys;
     int row, line;
 };
+// Cases print as their names, so test names stay readable and the same from run to run.
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
 
 class NavigatorKeys : public ::testing::TestWithParam<NavCase> {};
 
