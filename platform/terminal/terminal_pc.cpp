@@ -495,8 +495,8 @@ void TerminalPC::wait(std::optional<std::int64_t> wait_us) {
         ts.tv_sec = static_cast<time_t>(*wait_us / 1'000'000);
         ts.tv_nsec = static_cast<long>(*wait_us % 1'000'000 * 1000);
     }
-    ::ppoll(fds, 2, wait_us ? &ts : nullptr, nullptr);
-    input_check_due_ = true;
+    // A wait that timed out saw nothing on either descriptor: no need to look again at once.
+    if (::ppoll(fds, 2, wait_us ? &ts : nullptr, nullptr) != 0) input_check_due_ = true;
 }
 
 void TerminalPC::idle_until_next_tick() {
