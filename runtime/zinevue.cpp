@@ -508,11 +508,14 @@ void Zinevue::wait_for_input() {
     for (;;) {
         const pc::TimeOfDay now = pc_.time_of_day();
         const int m = now.minute;
-        const bool changed = m > last || (m == 0 && last > 0);
+        last_minute = m;
+        // Any other minute is a change: after a command or a screensaver that ran across the hour
+        // the minute reads lower than before, and the clock must not stay behind until the old
+        // minute comes round again.
+        const bool changed = m != last;
         if (changed) {
             ++idle_minutes;
             last = m;
-            last_minute = m;
             if (idle_minutes > 5) {
                 run_screensaver();
                 idle_minutes = 0;

@@ -70,6 +70,29 @@ TEST(Screensaver, StartsOnTheSixthIdleMinuteChangeAndGivesTheMenuBack) {
     EXPECT_EQ(pc::text_at(m.pc().snapshot_named("esc asks").cells, 38, 18, 16), "Really Quit? y/n");
 }
 
+// The reader leaves the screensaver running across the hour: the minute then reads lower than the
+// last one seen, and the clock and the idle count must go on from the new time.
+TEST(Screensaver, AcrossTheHourTheClockAndTheIdleCountGoOn) {
+    Magazine m(sample_document(), {.start = {10, 53, 0, 0}});
+    m.enter_menu()
+        .idle(6 * 60 + 2)  // the sixth change, 10:59, starts the screensaver
+        .idle(20 * 60)
+        .type("b")
+        .idle(0.5)
+        .snapshot("back at 11:19")
+        .idle(60)
+        .snapshot("11:20")
+        .idle(6 * 60)
+        .snapshot("11:26");
+    EXPECT_EQ(m.run(), std::nullopt);
+    EXPECT_EQ(clock_text(m.pc().snapshot_named("back at 11:19").cells), "11:19");
+    EXPECT_EQ(highlighted_rows(m.pc().snapshot_named("back at 11:19").cells), std::vector<int>{8});
+    EXPECT_EQ(clock_text(m.pc().snapshot_named("11:20").cells), "11:20");
+    // Six more idle minute changes start it again.
+    EXPECT_NE(pc::screen_text(m.pc().snapshot_named("11:26").cells).find("┌┬─┐"),
+              std::string::npos);
+}
+
 TEST(Screensaver, AnyKeyStartsTheIdleCountAgain) {
     Magazine m;
     m.enter_menu().idle(4 * 60 + 30).press(key::down).idle(5 * 60 + 20).snapshot("still menu");
