@@ -160,6 +160,27 @@ TEST(PainterLoad, TheNamedFileReplacesTheInitialLayoutAsFarAsItGoes) {
     }
 }
 
+TEST(PainterLoad, AnotherFileNameIsLoadedButTheSaveStillGoesToBackgMnn) {
+    Painter p;
+    const Bytes loaded = picture_file(1920);
+    p.dir.write("PIC.SCR", loaded);
+    real_commands(p);
+    // Delete on a cell that was never drawn on gives back the loaded cell, not the initial one.
+    p.start_drawing().close_menu(30, 10);
+    p.pc.press(pc::key::del);
+    p.tap(70, 22);
+    save_and_exit(p);
+    EXPECT_EQ(p.run({"PIC.SCR"}), 0);
+    EXPECT_TRUE(p.pc.commands().empty());
+    EXPECT_EQ(*p.dir.read("PIC.SCR"), loaded);
+    EXPECT_FALSE(p.dir.exists("BACKG.BAK"));
+    const auto saved = p.dir.read("BACKG.MNN");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(cell_in(*saved, 70, 22), arrow_cell);
+    EXPECT_EQ(cell_in(*saved, 30, 10), 0x1E61 + at(30, 10) % 26);
+    EXPECT_EQ(cell_in(*saved, 0, 0), 0x1E61);
+}
+
 TEST(PainterLoad, NothingIsLoadedWithoutExactlyOneReadableArgument) {
     struct Case {
         const char* name;

@@ -125,6 +125,26 @@ TEST(PainterTyping, TheCursorWrapsAtTheRowEndButStaysOnTheLastRow) {
     EXPECT_EQ(p.cell(79, 23), 0x077A);  // 'z' overwrote 'y' at the last cell
 }
 
+TEST(PainterTyping, F1ShowsTheHelpAndTypingGoesOnWhereItWas) {
+    Painter p;
+    p.start_drawing().close_menu(40, 3);
+    p.pc.press(pc::key::ins).type("a").press(pc::key::f1).snapshot("help");
+    p.pc.type("q").snapshot("back").type("b\x1b");
+    EXPECT_EQ(p.run(), std::nullopt);
+    const auto& help = p.pc.snapshot_named("help");
+    EXPECT_EQ(pc::text_at(help.cells, 12, 4, 13), "General Help:");
+    EXPECT_EQ(pc::text_at(help.cells, 10, 13, 56),
+              "TYPE:Insert key=type onscreen,Arr moves,ESC=stop typing.");
+    // The key that ends the help is not typed; the picture comes back with the cursor.
+    const auto& back = p.pc.snapshot_named("back");
+    EXPECT_EQ(back.cells[at(40, 3)], 0x0761);
+    EXPECT_EQ(back.cells[at(41, 3)], background);
+    EXPECT_EQ(back.cells[at(30, 10)], immovable);
+    EXPECT_EQ(back.cursor.column, 41);
+    EXPECT_FALSE(back.cursor.hidden());
+    EXPECT_EQ(p.cell(41, 3), 0x0762);
+}
+
 TEST(PainterTyping, TheRightButtonEndsTypingAndThePointerReturnsNearTheStart) {
     Painter p;
     p.start_drawing().close_menu(40, 3);
