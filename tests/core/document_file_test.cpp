@@ -364,18 +364,26 @@ TEST(DocumentFile, RuntimeReaderStopsBeforeTheTrailingWordsAndCutsThePopupComman
 }
 
 TEST(DocumentFile, MonochromeLoadForcesTheHues) {
-    ScreenRig rig(Flavor::runtime, pc::ScriptedOptions{.monochrome = true});
-    rig.screen.detect_display();
-    MenuDocument written = busy_document();
-    rig.dir.write("CFG.MEU", encode_document(written));
-    ASSERT_TRUE(load_runtime_document(rig.screen, rig.doc));
-    EXPECT_EQ(rig.doc.hues.outer_hue, 0x70);
-    EXPECT_EQ(rig.doc.hues.frame_hue, 0x74);
-    EXPECT_EQ(rig.doc.hues.text_hue, 0x40);
-    EXPECT_EQ(rig.doc.hues.instruct_hue, 0x07);
-    EXPECT_EQ(rig.doc.hues.highlight_hue, 0x70);
-    EXPECT_EQ(rig.doc.hues.highlight_frame_hue, 0x7A);  // never forced
-    EXPECT_EQ(field_text(rig.doc.title), "Disk Digest Weekly");
+    for (Flavor flavor : {Flavor::builder, Flavor::runtime}) {
+        SCOPED_TRACE(flavor == Flavor::builder ? "builder reload" : "runtime load");
+        ScreenRig rig(flavor, pc::ScriptedOptions{.monochrome = true});
+        rig.screen.detect_display();
+        MenuDocument written = busy_document();
+        if (flavor == Flavor::builder) {
+            rig.dir.write("CFG.MNN", encode_document(written));
+            load_document(rig.screen, rig.doc);
+        } else {
+            rig.dir.write("CFG.MEU", encode_document(written));
+            ASSERT_TRUE(load_runtime_document(rig.screen, rig.doc));
+        }
+        EXPECT_EQ(rig.doc.hues.outer_hue, 0x70);
+        EXPECT_EQ(rig.doc.hues.frame_hue, 0x74);
+        EXPECT_EQ(rig.doc.hues.text_hue, 0x40);
+        EXPECT_EQ(rig.doc.hues.instruct_hue, 0x07);
+        EXPECT_EQ(rig.doc.hues.highlight_hue, 0x70);
+        EXPECT_EQ(rig.doc.hues.highlight_frame_hue, 0x7A);  // never forced
+        EXPECT_EQ(field_text(rig.doc.title), "Disk Digest Weekly");
+    }
 }
 
 TEST(DocumentFile, RuntimeLoaderNeedsItsFile) {
@@ -400,6 +408,19 @@ TEST(DocumentFile, ReloadWithoutAFileSaysSoAndWaitsForOneKey) {
     EXPECT_EQ(rig.doc.hues.frame_hue, 0x11);
     // The whole extended key was taken, the next key is still waiting.
     EXPECT_EQ(rig.pc.read_key(), 'x');
+}
+
+TEST(DocumentFile, ReloadOfAnUnreadableFileLeavesTheDocumentAlone) {
+    ScreenRig rig;
+    std::filesystem::create_directory(rig.dir.path() / "CFG.MNN");  // found, but not a file
+    rig.paint_all();
+    const pc::Screen before = rig.pc.screen();
+    const MenuDocument kept = rig.doc;
+    rig.pc.type("x");
+    load_document(rig.screen, rig.doc);
+    expect_same_document(rig.doc, kept);
+    EXPECT_EQ(rig.pc.screen(), before);  // no message
+    EXPECT_EQ(rig.pc.read_key(), 'x');   // and no key taken
 }
 
 // Saves with the backup commands carried out by the real interpreter.
