@@ -335,7 +335,11 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     quit_requested = 0;
                     editor_ran = 0;
                 } else if (last_key != 0) {
-                    key = esc;  // the editor refused: go to "Save / Exit"
+                    // The editor refused and did not run: go to "Save / Exit" as after Esc, so
+                    // the step unselects the "Hues,Frame,Font" box instead of repainting the
+                    // page of the box it lands on with both boxes selected.
+                    editor_ran = 0;
+                    key = esc;
                 }
             } else if (line == 15) {
                 edit_title_font(15);

@@ -218,6 +218,12 @@ TEST(HueEditor, MonochromeRefusesHuesAndGoesToSaveExit) {
     EXPECT_EQ(b.kit->nav_row, 19);
     EXPECT_EQ(b.kit->nav_line, 8);
     EXPECT_EQ(b.kit->doc.hues.frame_hue, 0x74);  // the forced monochrome hue
+    // Only "Save / Exit" is selected: the "Hues,Frame,Font" box went back to the text hue.
+    const auto& h = b.kit->doc.hues;
+    EXPECT_EQ(pc::attr_at(after, 3, 20), h.highlight_hue);
+    EXPECT_EQ(pc::attr_at(after, 3, 14), h.text_hue);
+    EXPECT_EQ(pc::attr_at(after, 2, 13), h.frame_hue);
+    EXPECT_EQ(pc::attr_at(after, 28, 9), h.text_hue);  // no bar left on "Save without Leaving"
 }
 
 TEST(HueEditor, MonochromeStillStepsTheFrameType) {
