@@ -310,13 +310,15 @@ void Zinevue::end_of_step() {
     if (previous_box_row != 0) {
         hide_pointer();
         screen.fill_rect(27, 77, 8, 20, hues.text_hue, 0);
-        const auto& selected = doc.topics[static_cast<std::size_t>((box_row - 7) / 3)];
-        screen.draw_box(box_row, selected.title, hues.highlight_hue);
-        screen.recolour(3, 20, box_row + 1, hues.highlight_hue);
+        // The box left behind is drawn first: when the text and highlight hues are the same,
+        // drawing it paints its page too, and the selected topic's page must be the one that stays.
         if (previous_box_row != box_row)
             screen.draw_box(previous_box_row,
                             doc.topics[static_cast<std::size_t>((previous_box_row - 7) / 3)].title,
                             hues.text_hue);
+        const auto& selected = doc.topics[static_cast<std::size_t>((box_row - 7) / 3)];
+        screen.draw_box(box_row, selected.title, hues.highlight_hue);
+        screen.recolour(3, 20, box_row + 1, hues.highlight_hue);
         screen.recolour(28, 48, bar_row, hues.highlight_hue);
         previous_box_row = 0;
         show_pointer();

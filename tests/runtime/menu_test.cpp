@@ -106,6 +106,21 @@ TEST(MenuKeys, ChangingBoxesShowsThatTopicsPage) {
     EXPECT_EQ(trimmed(m.pc().text(28, 8, 49)), "");  // the empty topic has a blank page
 }
 
+// With the text and the highlight in one hue, the box left behind is drawn as a selected one
+// would be; the page must still be the selected topic's.
+TEST(MenuKeys, TheSelectedTopicsPageStaysWhenTextAndHighlightShareAHue) {
+    MenuDocument doc = sample_document();
+    doc.hues.highlight_hue = doc.hues.text_hue;
+    Magazine m(doc);
+    m.enter_menu().press(key::pgdn).snapshot("stories").click(10, 8);
+    EXPECT_EQ(m.run(), std::nullopt);
+    const auto& stories = m.pc().snapshot_named("stories").cells;
+    EXPECT_EQ(trimmed(pc::text_at(stories, 28, 8, 49)), "The long winter");
+    EXPECT_EQ(trimmed(pc::text_at(stories, 28, 10, 49)), "");
+    EXPECT_EQ(trimmed(m.pc().text(28, 8, 49)), "Apple harvest");
+    EXPECT_EQ(trimmed(m.pc().text(28, 12, 49)), "1996 in review");
+}
+
 TEST(MenuKeys, ASingleBoxKeepsItsPageOnEveryBoxKey) {
     MenuDocument doc = sample_document();
     doc.topic_count = 1;
