@@ -182,26 +182,38 @@ TEST(FirstCharacterSearch, LooksOnlyAtTheTopicsOwnLines) {
 }
 
 TEST(QuitQuestion, AsksAndTakesOnlyItsAnswers) {
-    Magazine m;
-    m.enter_menu()
-        .press(key::down)
-        .press(key::esc)
-        .snapshot("asked")
-        .type("x")
-        .press(key::down)
-        .snapshot("still asked")
-        .type("n")
-        .snapshot("answered no");
-    EXPECT_EQ(m.run(), std::nullopt);
-    const auto& asked = m.pc().snapshot_named("asked").cells;
-    EXPECT_EQ(pc::text_at(asked, 38, 18, 16), "Really Quit? y/n");
-    EXPECT_EQ(trimmed(pc::text_at(asked, 28, 12, 49)), "1996 in review")
-        << "only rows 15-19 are cleared";
-    EXPECT_EQ(m.pc().snapshot_named("still asked").cells, asked);
-    const auto& no = m.pc().snapshot_named("answered no").cells;
-    EXPECT_EQ(pc::text_at(no, 38, 18, 16), std::string(16, ' '));
-    EXPECT_EQ(trimmed(pc::text_at(no, 28, 12, 49)), "1996 in review");
-    EXPECT_EQ(highlighted_rows(no), std::vector<int>{9});
+    for (int boxes : {3, 1}) {
+        SCOPED_TRACE(boxes);
+        MenuDocument doc = sample_document();
+        doc.topic_count = static_cast<menucore::Word>(boxes);
+        // Lines on rows 15-17 too, where the question clears the page.
+        for (std::size_t i = 5; i < 10; ++i)
+            set_line(doc.topics[0].selections[i], "Line " + std::to_string(i + 1));
+        doc.topics[0].line_count = 10;
+        Magazine m(doc);
+        m.enter_menu()
+            .press(key::down)
+            .press(key::esc)
+            .snapshot("asked")
+            .type("x")
+            .press(key::down)
+            .snapshot("still asked")
+            .type("n")
+            .snapshot("answered no");
+        EXPECT_EQ(m.run(), std::nullopt);
+        const auto& asked = m.pc().snapshot_named("asked").cells;
+        EXPECT_EQ(pc::text_at(asked, 38, 18, 16), "Really Quit? y/n");
+        EXPECT_EQ(trimmed(pc::text_at(asked, 28, 12, 49)), "1996 in review")
+            << "only rows 15-19 are cleared";
+        EXPECT_EQ(trimmed(pc::text_at(asked, 28, 16, 49)), "");
+        EXPECT_EQ(m.pc().snapshot_named("still asked").cells, asked);
+        const auto& no = m.pc().snapshot_named("answered no").cells;
+        EXPECT_EQ(pc::text_at(no, 38, 18, 16), std::string(16, ' '));
+        EXPECT_EQ(trimmed(pc::text_at(no, 28, 12, 49)), "1996 in review");
+        EXPECT_EQ(trimmed(pc::text_at(no, 28, 16, 49)), "Line 9");
+        EXPECT_EQ(trimmed(pc::text_at(no, 28, 17, 49)), "Line 10");
+        EXPECT_EQ(highlighted_rows(no), std::vector<int>{9});
+    }
 }
 
 TEST(QuitQuestion, YesOrEscShowsTheClosingScreenAndEnds) {

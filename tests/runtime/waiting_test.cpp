@@ -93,6 +93,19 @@ TEST(Screensaver, AcrossTheHourTheClockAndTheIdleCountGoOn) {
               std::string::npos);
 }
 
+// Before the first reading the last minute is 0, so on the introductory screen the first reading
+// of 10:03 is already one change: the sixth comes at 10:08.
+TEST(Screensaver, InTheFirstWaitTheFirstReadingCountsAsAChange) {
+    Magazine m(sample_document(), {.start = {10, 3, 30, 0}});
+    m.pc().idle(4 * 60 + 29).snapshot("five changes").idle(2).snapshot("sixth");
+    EXPECT_EQ(m.run(), std::nullopt);
+    const auto& five = m.pc().snapshot_named("five changes").cells;
+    EXPECT_EQ(pc::text_at(five, 26, 21, 16), "   <hit any key>");
+    EXPECT_EQ(clock_text(five), "10:07");
+    EXPECT_NE(pc::screen_text(m.pc().snapshot_named("sixth").cells).find("┌┬─┐"),
+              std::string::npos);
+}
+
 TEST(Screensaver, AnyKeyStartsTheIdleCountAgain) {
     Magazine m;
     m.enter_menu().idle(4 * 60 + 30).press(key::down).idle(5 * 60 + 20).snapshot("still menu");
