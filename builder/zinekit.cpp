@@ -328,6 +328,9 @@ pc::Key Zinekit::run_entry(pc::Key key) {
             break;
         case 2:
             if (line >= 8 && line <= 14) {
+                // A refusal leaves edit_outcome as it was; clear what an earlier Esc on the
+                // navigator left there, so a refusal is never taken for a finished edit.
+                edit_outcome = 0;
                 editor_ran = 1;
                 edit_hues(line);
                 if (edit_outcome == 1) {

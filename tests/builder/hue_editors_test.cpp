@@ -226,6 +226,16 @@ TEST(HueEditor, MonochromeRefusesHuesAndGoesToSaveExit) {
     EXPECT_EQ(pc::attr_at(after, 28, 9), h.text_hue);  // no bar left on "Save without Leaving"
 }
 
+TEST(HueEditor, MonochromeRefusalAfterAnEscOnTheNavigatorStillGoesToSaveExit) {
+    Builder b(true);
+    b.past_first_screen().press(key::esc).press(key::pgdn);  // Save / Exit, then back to help
+    b.go_to(hue_box, 1).press(key::enter).press(key::space);
+    EXPECT_EQ(b.run(), std::nullopt);
+    EXPECT_EQ(b.kit->nav_row, 19);
+    EXPECT_EQ(b.kit->nav_line, 8);
+    EXPECT_EQ(b.pc->attr(3, 14), b.kit->doc.hues.text_hue);
+}
+
 TEST(HueEditor, MonochromeStillStepsTheFrameType) {
     Builder b(true);
     b.enter_entry(hue_box, 6).press(key::left).press(key::esc);
