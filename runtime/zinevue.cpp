@@ -555,6 +555,8 @@ void Zinevue::draw_clock(int hour, int minute) {
 }
 
 void Zinevue::run_screensaver() {
+    // The help page waits with the menu in the store; the screensaver must not lose it.
+    const auto covered = screen_store;
     save_screen();
     hide_pointer();
     screen.clear_screen();
@@ -563,6 +565,7 @@ void Zinevue::run_screensaver() {
     else
         bounce_logo();
     restore_screen();
+    screen_store = covered;
     show_pointer();
     if (pc_.key_waiting()) {
         if (pc_.read_key() == 0) pc_.read_key();

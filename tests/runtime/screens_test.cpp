@@ -134,6 +134,29 @@ TEST(Help, F1ShowsThePageAndTheClosingKeyIsNotActedOn) {
     EXPECT_EQ(m.pc().snapshot_named("back").cells, m.pc().snapshot_named("menu").cells);
 }
 
+// The screensaver keeps the help page while it runs; closing the page then still gives the menu.
+TEST(Help, AScreensaverOverTheHelpPageStillGivesTheMenuBack) {
+    Magazine m;
+    m.enter_menu()
+        .snapshot("menu")
+        .press(key::f1)
+        .snapshot("help")
+        .idle(6 * 60 + 5)
+        .type("a")  // ends the screensaver and is not acted on
+        .idle(0.5)
+        .snapshot("help again")
+        .type("b")  // closes the page
+        .snapshot("back");
+    EXPECT_EQ(m.run(), std::nullopt);
+    const auto& help = m.pc().snapshot_named("help").cells;
+    const auto& again = m.pc().snapshot_named("help again").cells;
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(pc::row_text(again, r), pc::row_text(help, r));
+    const auto& menu = m.pc().snapshot_named("menu").cells;
+    const auto& back = m.pc().snapshot_named("back").cells;
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(pc::row_text(back, r), pc::row_text(menu, r)) << r;
+    EXPECT_EQ(highlighted_rows(back), std::vector<int>{8});
+}
+
 TEST(Help, TheHelpSpotShowsThePageAndAClickClosesIt) {
     Magazine m;
     m.enter_menu()
