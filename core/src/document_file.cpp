@@ -10,6 +10,7 @@ namespace menucore {
 namespace {
 
 constexpr std::size_t end_marker_offset = 6026;
+constexpr std::size_t font_end_offset = 83 + 288;  // the title font ends here
 constexpr Word end_marker = 0xFFFF;
 constexpr std::size_t runtime_data_end = end_marker_offset;  // after screensaver_enabled
 // The builder's reader takes the word after screensaver_enabled only from files this long.
@@ -66,6 +67,9 @@ public:
         return complete;
     }
 
+    // Whether the data reached this offset, so every field before it was read.
+    bool read_whole(std::size_t offset) const { return data_.size() >= offset; }
+
 private:
     std::span<const Byte> data_;
     std::size_t at_ = 0;
@@ -89,6 +93,44 @@ std::vector<Byte> decode_line_ends(std::span<const Byte> file) {
         data.push_back(file[i]);
     }
     return data;
+}
+
+// The fields in file order, up to screensaver_enabled; the writer and both readers walk this one
+// list, so they cannot disagree about the layout. `reserved` and `font` are what the caller stores
+// or fills for those two fields (the readers discard reserved and shift the glyphs afterwards).
+template <class Fields>
+void walk_fields(MenuDocument& doc, Field<32>& reserved, TitleFont& font, Fields& f) {
+    f.bytes(reserved);
+    f.word(doc.hues.highlight_hue);
+    f.bytes(doc.popup_command);
+    f.bytes(font);
+    f.word(doc.hues.outer_hue);
+    f.word(doc.hues.text_hue);
+    f.word(doc.hues.frame_hue);
+    f.word(doc.hues.instruct_hue);
+    f.word(doc.hues.highlight_frame_hue);
+    f.word(doc.frame_style);
+    f.bytes(doc.title);
+    f.bytes(doc.edition_line);
+    for (auto& line : doc.intro_text) f.bytes(line);
+    for (auto& line : doc.lower_intro_text) f.bytes(line);
+    for (auto& topic : doc.topics) f.bytes(topic.title);
+    for (auto& topic : doc.topics)
+        for (auto& line : topic.selections) f.bytes(line);
+    for (auto& topic : doc.topics)
+        for (auto& line : topic.commands) f.bytes(line);
+    for (auto& topic : doc.topics) f.word(topic.line_count);
+    f.word(doc.topic_count);
+    f.word(doc.title_length);
+    f.word(doc.box_column_count);
+    f.word(doc.blink_area.blink_left);
+    f.word(doc.blink_area.blink_right);
+    f.word(doc.blink_area.blink_top);
+    f.word(doc.blink_area.blink_bottom);
+    f.word(doc.popup_enabled);
+    f.word(doc.shading);
+    f.bytes(doc.screensaver_command);
+    f.word(doc.screensaver_enabled);
 }
 
 // Brings every value the drawing indexes with inside its range.
@@ -116,37 +158,7 @@ std::vector<Byte> encode_document(MenuDocument& doc) {
     for (Byte& b : shifted) b = static_cast<Byte>(b - glyph_shift);
 
     FieldWriter w;
-    w.bytes(doc.reserved);
-    w.word(doc.hues.highlight_hue);
-    w.bytes(doc.popup_command);
-    w.bytes(shifted);
-    w.word(doc.hues.outer_hue);
-    w.word(doc.hues.text_hue);
-    w.word(doc.hues.frame_hue);
-    w.word(doc.hues.instruct_hue);
-    w.word(doc.hues.highlight_frame_hue);
-    w.word(doc.frame_style);
-    w.bytes(doc.title);
-    w.bytes(doc.edition_line);
-    for (const auto& line : doc.intro_text) w.bytes(line);
-    for (const auto& line : doc.lower_intro_text) w.bytes(line);
-    for (const auto& topic : doc.topics) w.bytes(topic.title);
-    for (const auto& topic : doc.topics)
-        for (const auto& line : topic.selections) w.bytes(line);
-    for (const auto& topic : doc.topics)
-        for (const auto& line : topic.commands) w.bytes(line);
-    for (const auto& topic : doc.topics) w.word(topic.line_count);
-    w.word(doc.topic_count);
-    w.word(doc.title_length);
-    w.word(doc.box_column_count);
-    w.word(doc.blink_area.blink_left);
-    w.word(doc.blink_area.blink_right);
-    w.word(doc.blink_area.blink_top);
-    w.word(doc.blink_area.blink_bottom);
-    w.word(doc.popup_enabled);
-    w.word(doc.shading);
-    w.bytes(doc.screensaver_command);
-    w.word(doc.screensaver_enabled);
+    walk_fields(doc, doc.reserved, shifted, w);
     w.word(end_marker);
     w.word(doc.custom_background);
     return expand_line_ends(w.data());
@@ -157,38 +169,9 @@ void decode_document(std::span<const Byte> file, MenuDocument& doc, Reader reade
     FieldReader r(data, reader == Reader::runtime ? runtime_data_end : data.size());
 
     Field<32> reserved{};
-    r.bytes(reserved);
-    r.word(doc.hues.highlight_hue);
-    r.bytes(doc.popup_command);
     TitleFont glyphs{};
-    const bool font_read = r.bytes(glyphs);
-    r.word(doc.hues.outer_hue);
-    r.word(doc.hues.text_hue);
-    r.word(doc.hues.frame_hue);
-    r.word(doc.hues.instruct_hue);
-    r.word(doc.hues.highlight_frame_hue);
-    r.word(doc.frame_style);
-    r.bytes(doc.title);
-    r.bytes(doc.edition_line);
-    for (auto& line : doc.intro_text) r.bytes(line);
-    for (auto& line : doc.lower_intro_text) r.bytes(line);
-    for (auto& topic : doc.topics) r.bytes(topic.title);
-    for (auto& topic : doc.topics)
-        for (auto& line : topic.selections) r.bytes(line);
-    for (auto& topic : doc.topics)
-        for (auto& line : topic.commands) r.bytes(line);
-    for (auto& topic : doc.topics) r.word(topic.line_count);
-    r.word(doc.topic_count);
-    r.word(doc.title_length);
-    r.word(doc.box_column_count);
-    r.word(doc.blink_area.blink_left);
-    r.word(doc.blink_area.blink_right);
-    r.word(doc.blink_area.blink_top);
-    r.word(doc.blink_area.blink_bottom);
-    r.word(doc.popup_enabled);
-    r.word(doc.shading);
-    r.bytes(doc.screensaver_command);
-    r.word(doc.screensaver_enabled);
+    walk_fields(doc, reserved, glyphs, r);
+    const bool font_read = r.read_whole(font_end_offset);
 
     if (reader == Reader::builder) {
         // Files the builder writes hold the end marker here, so a reload of them always turns
