@@ -15,62 +15,12 @@ for program in zinekit zinevue tintpad; do
   [ -x "$bin/$program" ] || { echo "FAIL: no $program in $bin" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../tmux_session.sh"
 magazine="$work/magazine"
 mkdir "$magazine"
-socket="journey-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-session=zinekit
-screen() { tmux -L "$socket" capture-pane -p -t "$session"; }
-keys() { tmux -L "$socket" send-keys -t "$session" "$@"; }
-text() { tmux -L "$socket" send-keys -t "$session" -l "$1"; }
-fail() {
-  echo "FAIL: $*" >&2
-  screen >&2 || true
-  exit 1
-}
-# Waits until the screen shows the text (or, with "gone", no longer shows it), about ten seconds.
-wait_for() {
-  for _ in $(seq 200); do
-    if screen | grep -qF -- "$1"; then
-      [ "${2:-}" = gone ] || return 0
-    else
-      [ "${2:-}" = gone ] && return 0
-    fi
-    sleep 0.05
-  done
-  if [ "${2:-}" = gone ]; then fail "the screen kept showing: $1"; fi
-  fail "the screen never showed: $1"
-}
-# Line n (1-based) of the screen.
-screen_line() { screen | sed -n "$1p"; }
-# Waits until a file exists.
-wait_for_file() {
-  for _ in $(seq 200); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "$1 never appeared"
-}
-
-# SGR mouse reports; cells are 0-based here, 1-based on the wire.
-esc=$(printf '\033')
-mouse_press() { text "$esc[<$1;$(($2 + 1));$(($3 + 1))M"; }
-mouse_release() { text "$esc[<$1;$(($2 + 1));$(($3 + 1))m"; }
-click() {
-  mouse_press "$1" "$2" "$3"
-  sleep 0.15
-  mouse_release "$1" "$2" "$3"
-  sleep 0.15
-}
 
 # ---- 1. zinekit in an empty folder ------------------------------------------------------------
-tmux -L "$socket" -f /dev/null new-session -d -s zinekit -x 80 -y 25 \
+start_session zinekit \
   "cd '$magazine' && TERM=xterm-256color '$bin/zinekit'; echo \$? > '$work/zinekit.status'; sleep 60"
 wait_for "<hit any key>"
 keys Space
@@ -265,8 +215,7 @@ EOF
 # ---- 6. The reader's view --------------------------------------------------------------------
 cp "$magazine/CFG.MNN" "$magazine/CFG.MEU"
 cp "$magazine/BACKG.MNN" "$magazine/BACKG.MEU"
-session=zinevue
-tmux -L "$socket" new-session -d -s zinevue -x 80 -y 25 \
+start_session zinevue \
   "cd '$magazine' && TERM=xterm-256color '$bin/zinevue'; echo \$? > '$work/zinevue.status'; sleep 60"
 wait_for "<hit any key>"
 keys Space

@@ -4,41 +4,13 @@
 # Usage: tintpad_tmux_test.sh path/to/tintpad
 set -eu
 tintpad=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
-socket="tintpad-test-$$"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../tmux_session.sh"
+# The gestures under the names this test uses.
+send() { text "$1"; }
+press() { mouse_press "$@"; }
+release() { mouse_release "$@"; }
 
-screen() { tmux -L "$socket" capture-pane -p -t tp 2>/dev/null; }
-
-# Waits until the pane shows the text (or, with "gone", no longer shows it), for about ten seconds.
-wait_for() {
-    tries=0
-    while :; do
-        if screen | grep -qF -- "$1"; then found=yes; else found=no; fi
-        if [ "${2:-}" = gone ]; then [ "$found" = no ] && return 0; else [ "$found" = yes ] && return 0; fi
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ]; then
-            echo "waited in vain for: $1 ${2:-}" >&2
-            screen >&2 || true
-            exit 1
-        fi
-        sleep 0.1
-    done
-}
-
-# SGR mouse reports; columns and rows are 1-based, so cell (c, r) is c+1;r+1.
-send() { tmux -L "$socket" send-keys -t tp -l "$1"; }
-esc=$(printf '\033')
-press() { send "$esc[<$1;$(($2 + 1));$(($3 + 1))M"; }
-release() { send "$esc[<$1;$(($2 + 1));$(($3 + 1))m"; }
-click() { press "$1" "$2" "$3"; sleep 0.15; release "$1" "$2" "$3"; sleep 0.15; }
-
-tmux -L "$socket" -f /dev/null new-session -d -s tp -x 80 -y 25 \
-    "cd '$work' && TERM=xterm-256color '$tintpad' BACKG.MNN; echo ended with \$?; sleep 30"
+start_session tp "cd '$work' && TERM=xterm-256color '$tintpad' BACKG.MNN; echo ended with \$?; sleep 30"
 wait_for "Welcome to TINTPAD!"
 click 0 40 12
 wait_for "RH.But.Quits Menu"

@@ -6,33 +6,11 @@ set -euo pipefail
 zinevue=$(realpath "$1")
 magazine=$(realpath "$2")
 
-work=$(mktemp -d)
-socket="zinevue-test-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../tmux_session.sh"
 cp -r "$magazine" "$work/magazine"
 
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s reader \
-  "cd '$work/magazine' && '$zinevue'; echo \$? > '$work/status'; sleep 30"
+start_session reader "cd '$work/magazine' && '$zinevue'; echo \$? > '$work/status'; sleep 30"
 
-screen() { tmux -L "$socket" capture-pane -p -t reader; }
-keys() { tmux -L "$socket" send-keys -t reader "$@"; }
-fail() {
-  echo "FAIL: $*" >&2
-  screen >&2
-  exit 1
-}
-# Waits until the screen shows the text.
-wait_for() {
-  for _ in $(seq 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  fail "the screen never showed: $1"
-}
 # The row of the screen (1-based) that holds the text.
 row_of() { screen | grep -nF -- "$1" | head -1 | cut -d: -f1; }
 
