@@ -229,7 +229,9 @@ std::filesystem::path DosDirectory::resolve_for_create(std::string_view dos_name
 std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos_name) const {
     const auto path = resolve_existing(dos_name);
     if (!path) return std::nullopt;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe of that name would wait for a writer, and a device
+    // could take this terminal; neither is a regular file, so the fstat below refuses both.
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::vector<std::uint8_t>> result;
