@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,6 +132,32 @@ void place_descriptor(int fd, int target) {
     }
 }
 
+// After an Esc: the rest of the key it began (an arrow's or a function key's sequence, the key
+// held with Alt), which a terminal sends at once, so that none of it is left behind as typed text.
+void take_rest_of_key(int fd) {
+    auto next = [fd](char& c) {
+        pollfd p{fd, POLLIN, 0};
+        int ready;
+        while ((ready = ::poll(&p, 1, 25)) < 0 && errno == EINTR) {
+        }
+        if (ready <= 0) return false;
+        ssize_t n;
+        while ((n = ::read(fd, &c, 1)) < 0 && errno == EINTR) {
+        }
+        return n == 1;
+    };
+    char c = 0;
+    if (!next(c) || (c != '[' && c != 'O')) return;
+    const char intro = c;
+    for (bool first = true; next(c); first = false) {
+        if (first && intro == '[' && c == '[') {
+            next(c);  // the Linux console's ESC [ [ A: one letter more
+            return;
+        }
+        if (c < 0x20 || c > 0x3F) return;  // the final byte, or anything that ends it
+    }
+}
+
 }  // namespace
 
 CommandInterpreter::CommandInterpreter(const DosDirectory& files, int input_fd, int output_fd)
@@ -194,6 +221,7 @@ int CommandInterpreter::pause() const {
     char key = 0;
     while (::read(fd, &key, 1) < 0 && errno == EINTR) {
     }
+    if (key == 0x1B) take_rest_of_key(fd);
     if (tty) ::tcsetattr(fd, TCSANOW, &saved);
     say("\r\n");
     return 0;
