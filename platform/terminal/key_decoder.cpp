@@ -267,6 +267,10 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start) {
     if (pending_[i] == '[') {
         if (i + 1 >= pending_.size()) return Step::need_more;
         const char f = pending_[i + 1];
+        if (!(f >= 0x40 && f <= 0x7E)) {
+            consume(i + 1);  // cut short by another key, which is decoded on its own
+            return Step::consumed;
+        }
         consume(i + 2);
         emit_sequence_key(console, 0, f, 0, false);
         return Step::consumed;

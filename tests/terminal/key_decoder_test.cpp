@@ -176,6 +176,8 @@ TEST(KeyDecoder, SequencesAreConsumedWholeAndNeverLeakAsText) {
         {"\xed\xa0\x80h", {'h'}},            // an encoded surrogate
         {"\x1b\xc3\xa9i", {'i'}},            // Alt with a character: nothing
         {"\x1b[1;5\ri", {key::enter, 'i'}},  // a sequence cut short by a control key
+        {"\x1b[[\x1b[Aj", {key::up, 'j'}},   // a console sequence cut short by another key
+        {"\x1b[[\rk", {key::enter, 'k'}},
         {"\x1b[A\x1b[B", {key::up, key::down}},
         {"\x1b\x1b[A", {key::esc, key::up}},
     };
