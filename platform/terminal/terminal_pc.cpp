@@ -465,8 +465,11 @@ void TerminalPC::apply_events() {
 void TerminalPC::pump_input() {
     // Input can only have arrived if a wait ended or time has passed: a program polling in a
     // tight loop looks at the terminal at most once a millisecond, and an idle one once a wake.
+    // A held Esc is settled only when nothing more is waiting, so its deadline always looks.
     const std::int64_t now = monotonic_us();
-    if (input_check_due_ || now - last_input_check_us_ >= 1000) {
+    const auto held = decoder_.deadline();
+    const bool settling = held && *held <= now / 1000;
+    if (input_check_due_ || settling || now - last_input_check_us_ >= 1000) {
         input_check_due_ = false;
         last_input_check_us_ = now;
         pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
