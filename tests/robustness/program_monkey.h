@@ -410,6 +410,14 @@ inline Outcome run_monkey(std::span<const std::uint8_t> data) {
 
     if (status && *status != 0 && *status != 1)
         return broke("ended with status " + std::to_string(*status));
+    if (status) {
+        // What a program leaves behind for the command prompt: a cursor, and no mouse pointer.
+        const auto& c = machine.cursor();
+        if (c.hidden()) return broke("ended with the cursor hidden");
+        if (c.column < 0 || c.column >= pc::screen_columns || c.row < 0 || c.row >= pc::screen_rows)
+            return broke("ended with the cursor off the screen");
+        if (machine.mouse().visible()) return broke("ended with the mouse pointer shown");
+    }
 
     // Files: nothing outside the magazine, no temporary left, saved files complete.
     std::error_code ec;
