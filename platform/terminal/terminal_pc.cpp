@@ -130,9 +130,10 @@ std::string environment(const char* name) {
 bool is_linux_console(const std::string& term) { return term.rfind("linux", 0) == 0; }
 
 // Terminals named like the old colourless DEC ones (vt52, vt100, vt220 ...), unless the name
-// says colour.
+// says colour, and the monochrome variants that terminal descriptions end in -m or -mono.
 bool colourless_terminal(const std::string& term) {
     if (term.empty() || term == "dumb") return true;
+    if (term.ends_with("-m") || term.ends_with("-mono")) return true;
     if (term.size() > 2 && term.compare(0, 2, "vt") == 0 && term[2] >= '0' && term[2] <= '9')
         return term.find("color") == std::string::npos;
     return false;
