@@ -89,8 +89,7 @@ TEST(DosCommands, PauseWaitsForExactlyOneKey) {
     EXPECT_EQ(m.run("PAUSE").output, "Press any key to continue . . .\r\n");
     // A key that sends several bytes is one key: none of it is left over as typed text.
     for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\x1b[1;5D", "\x1b[[A", "\x1bx"}) {
-        EXPECT_EQ(m.run("PAUSE", std::string(key) + "yz").input_left, "yz")
-            << "after " << key + 1;
+        EXPECT_EQ(m.run("PAUSE", std::string(key) + "yz").input_left, "yz") << "after " << key + 1;
     }
     EXPECT_EQ(m.run("PAUSE", "\x1b").input_left, "") << "a lone Esc";
 }

@@ -173,7 +173,7 @@ TEST(DosNames, OpenFindsAnyCase) {
     EXPECT_EQ(m.files.read("SUB\\INNER.DAT"), bytes_of("inner"));
     EXPECT_EQ(m.files.resolve_existing("Sub/inner.DAT"), m.dir.path() / "sub" / "Inner.dat");
     EXPECT_FALSE(m.files.read("CFG.BAK"));
-    EXPECT_FALSE(m.files.read("sub"));  // a directory is no file
+    EXPECT_FALSE(m.files.read("sub"));     // a directory is no file
     EXPECT_FALSE(m.files.read("PIPE.P"));  // nor a pipe, which must not wait for a writer
     EXPECT_FALSE(m.files.read("nowhere\\CFG.MEU"));
     m.dir.write("empty", "");

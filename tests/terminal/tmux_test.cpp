@@ -252,14 +252,14 @@ TEST_F(TmuxTest, TheDisplayIsMonochromeWhenTheUserOrTheTerminalHasNoColour) {
         const char* environment;
         const char* display;
     } cases[] = {
-        {"NO_COLOR=1", "display monochrome"},  {"NO_COLOR=", "display colour"},
-        {"TERM=vt220", "display monochrome"},  {"TERM=xterm-mono", "display monochrome"},
+        {"NO_COLOR=1", "display monochrome"},   {"NO_COLOR=", "display colour"},
+        {"TERM=vt220", "display monochrome"},   {"TERM=xterm-mono", "display monochrome"},
         {"TERM=linux-m", "display monochrome"}, {"TERM=xterm-256color", "display colour"},
     };
     for (const auto& c : cases) {
         Tmux t(c.environment);
-        EXPECT_NE(t.screen().find(c.display), std::string::npos)
-            << c.environment << " shows:\n" << t.screen();
+        EXPECT_NE(t.screen().find(c.display), std::string::npos) << c.environment << " shows:\n"
+                                                                 << t.screen();
     }
 }
 
