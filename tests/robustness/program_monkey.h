@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -204,6 +205,26 @@ inline std::optional<std::vector<std::uint8_t>> background_file(ByteReader& in) 
     return bytes;
 }
 
+// DEL or REN of plain names in the magazine directory: the backups the programs make, which the
+// monkey carries out so a save meets the files as DOS leaves them. Nothing else reaches a shell.
+inline bool plain_file_command(std::string_view line) {
+    const auto upper = [](char c) { return static_cast<char>(c & ~0x20); };
+    if (line.size() < 5 || line[3] != ' ') return false;
+    const std::string verb{upper(line[0]), upper(line[1]), upper(line[2])};
+    if (verb != "DEL" && verb != "REN") return false;
+    const auto names = line.substr(4);
+    if (names.empty() || names.find("..") != std::string_view::npos) return false;
+    int words = 1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char c = names[i];
+        if (c == ' ' && i > 0 && i + 1 < names.size() && names[i - 1] != ' ')
+            ++words;
+        else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.')
+            return false;
+    }
+    return words <= 2;
+}
+
 inline std::string name_of(const std::filesystem::path& p) { return p.filename().string(); }
 
 }  // namespace detail
@@ -269,7 +290,9 @@ inline Outcome run_monkey(std::span<const std::uint8_t> data) {
 
     auto commands = static_cast<Commands>((flags >> 4) % static_cast<int>(Commands::count));
     std::uint8_t scribble = flags;
-    machine.on_command([&](pc::ScriptedPC& p, std::string_view) {
+    machine.on_command([&](pc::ScriptedPC& p, std::string_view line) {
+        if (commands != Commands::fail && detail::plain_file_command(line))
+            return p.run_real_interpreter(line);
         switch (commands) {
             case Commands::record:
                 return 0;
