@@ -3,6 +3,7 @@
 // a program that spins without waiting or leaves the cursor off the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,7 +20,38 @@ struct Case {
     monkey::Program program;
     Files files;
     std::uint32_t seed;
+    int box = 0, line = 0;  // the builder: the navigator entry the script starts in
 };
+
+// Script steps in the monkey's encoding.
+void named_key(std::vector<std::uint8_t>& in, pc::Key k, int times = 1) {
+    const auto& keys = monkey::named_keys();
+    const auto at = std::find(keys.begin(), keys.end(), k) - keys.begin();
+    for (int i = 0; i < times; ++i) in.insert(in.end(), {4, static_cast<std::uint8_t>(at)});
+}
+void tap(std::vector<std::uint8_t>& in, int column, int row, int button) {
+    in.insert(in.end(), {11, 5, 10, static_cast<std::uint8_t>(column),
+                         static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(button - 1)});
+}
+
+// Past each program's first screen, into the part the script is to wander through.
+void prelude(std::vector<std::uint8_t>& in, const Case& c) {
+    switch (c.program) {
+        case monkey::Program::runtime:
+            named_key(in, pc::key::enter);
+            break;
+        case monkey::Program::builder:
+            named_key(in, pc::key::space);
+            named_key(in, pc::key::pgdn, c.box);
+            named_key(in, pc::key::down, c.line);
+            named_key(in, pc::key::enter);
+            break;
+        case monkey::Program::painter:
+            tap(in, 40, 12, 1);  // leaves the introduction
+            tap(in, 70, 22, 2);  // closes the selection menu
+            break;
+    }
+}
 
 // A monkey input: the program, its files and `steps` random script bytes.
 std::vector<std::uint8_t> generated_input(const Case& c, int steps) {
@@ -50,14 +82,20 @@ std::vector<std::uint8_t> generated_input(const Case& c, int steps) {
         for (int i = 0; i < 9; ++i) in.push_back(next());
     }
     in.push_back(next());  // the painter's argument
+    prelude(in, c);
     // The script, step by step, without Esc: the programs leave on Esc within a few steps, and
-    // the scripts are to wander through them.
+    // the scripts are to wander through them. The builder gets a frequent F10 instead, which ends
+    // an editor and gives the navigator back.
     const auto not_esc = [&] {
         std::uint8_t b = next();
         return b == pc::key::esc ? std::uint8_t{'e'} : b;
     };
     const auto named = monkey::named_keys();
     for (int i = 0; i < steps; ++i) {
+        if (c.program == monkey::Program::builder && random() % 25 == 0) {
+            named_key(in, pc::key::f10);
+            continue;
+        }
         const std::uint8_t op = next() & 0x0F;
         in.push_back(op);
         switch (op) {
@@ -112,9 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"runtime_valid", monkey::Program::runtime, Files::valid, 1},
                     Case{"runtime_poked", monkey::Program::runtime, Files::poked, 2},
                     Case{"runtime_raw", monkey::Program::runtime, Files::raw, 3},
-                    Case{"builder_valid", monkey::Program::builder, Files::valid, 4},
-                    Case{"builder_poked", monkey::Program::builder, Files::poked, 5},
-                    Case{"builder_raw", monkey::Program::builder, Files::raw, 6},
+                    Case{"builder_help", monkey::Program::builder, Files::valid, 4, 0, 1},
+                    Case{"builder_intro", monkey::Program::builder, Files::poked, 5, 1, 0},
+                    Case{"builder_titles", monkey::Program::builder, Files::raw, 6, 1, 3},
+                    Case{"builder_lines", monkey::Program::builder, Files::valid, 10, 1, 4},
+                    Case{"builder_hues", monkey::Program::builder, Files::poked, 11, 1, 5},
+                    Case{"builder_dos_command", monkey::Program::builder, Files::valid, 12, 3, 2},
+                    Case{"builder_menu_test", monkey::Program::builder, Files::poked, 13, 3, 1},
+                    Case{"builder_reload", monkey::Program::builder, Files::raw, 14, 3, 0},
+                    Case{"builder_background", monkey::Program::builder, Files::poked, 15, 3, 5},
                     Case{"painter_valid", monkey::Program::painter, Files::valid, 7},
                     Case{"painter_poked", monkey::Program::painter, Files::poked, 8},
                     Case{"painter_raw", monkey::Program::painter, Files::raw, 9}),

@@ -236,7 +236,7 @@ struct Outcome {
     std::string fault;  // empty when the run held every rule, else what broke
     std::optional<int> status;
     std::size_t steps = 0, steps_left = 0;  // of the script
-    std::size_t commands = 0;               // command lines the program ran
+    std::vector<std::string> commands;      // the command lines the program ran
 };
 
 // Runs one monkey input and tells how it went.
@@ -429,7 +429,7 @@ inline Outcome run_monkey(std::span<const std::uint8_t> data) {
     }
     outcome.status = status;
     outcome.steps_left = machine.steps_left();
-    outcome.commands = machine.commands().size();
+    outcome.commands = machine.commands();
 
     if (status && *status != 0 && *status != 1)
         return broke("ended with status " + std::to_string(*status));
