@@ -90,7 +90,7 @@ std::vector<std::uint8_t> generated_input(const Case& c, int steps) {
         std::uint8_t b = next();
         return b == pc::key::esc ? std::uint8_t{'e'} : b;
     };
-    const auto named = monkey::named_keys();
+    const auto& named = monkey::named_keys();
     for (int i = 0; i < steps; ++i) {
         if (c.program == monkey::Program::builder && random() % 25 == 0) {
             named_key(in, pc::key::f10);
