@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <array>
 
+#include "editing.h"
 #include "zinekit.h"
 
 namespace zinekit {
 
-namespace {
+using namespace editing;
 
-constexpr Byte esc = 27;
-constexpr Byte rule = 0xC4;  // "─"
+namespace {
 
 constexpr int hue_page_box = 2;  // the navigator's "Hues,Frame,Font" box
 constexpr int frame_type_row = 14;

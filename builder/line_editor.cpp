@@ -4,29 +4,19 @@
 // cells of the field, and the caller reads the row back when the edit is confirmed.
 #include <algorithm>
 
+#include "editing.h"
 #include "zinekit.h"
 
 namespace zinekit {
 
+using namespace editing;
+
 namespace {
-
-constexpr Byte esc = 27;
-constexpr Byte rule = 0xC4;  // "─"
-constexpr Byte ctrl_y = 25;
-
-bool is_blank(Byte c) { return c == 0 || c == 0x20; }
 
 // Whether a read-back field holds anything but blanks.
 bool holds_text(std::span<const Byte> field) {
     return std::any_of(field.begin(), field.end(), [](Byte c) { return !is_blank(c); });
 }
-
-constexpr std::array<std::string_view, 4> editing_help = {
-    "Edit: Type,Bckspc,Ins,Tab,Arrows,Home,End,Enter  ",
-    "Control-Home,End,Arrow; Ctrl-E clears text area; ",
-    "Ctrl-Y clears current line. F10 Saves changes &  ",
-    "returns to menu. ESC discards & returns to menu. ",
-};
 
 }  // namespace
 
@@ -69,32 +59,10 @@ void Zinekit::edit_line(int column, int width, int row) {
                     move_to(std::min(screen.text_end(first, last, row), last));
                     break;
                 case pc::key::ctrl_right:
-                    if (cursor < last) {
-                        int target = cursor;
-                        while (true) {
-                            ++target;
-                            if (target >= last) break;
-                            if (is_blank(screen.char_at(target, row)) &&
-                                screen.char_at(target + 1, row) > 0x20)
-                                break;
-                        }
-                        if (target <= last - 2) ++target;  // onto the word's first letter
-                        move_to(target);
-                    }
+                    move_to(next_word_column(screen, cursor, last, row));
                     break;
                 case pc::key::ctrl_left:
-                    if (cursor >= first + 2) {
-                        int target = cursor - 1;
-                        while (true) {
-                            if (target > first) --target;
-                            if (target <= first) break;
-                            if (is_blank(screen.char_at(target, row)) &&
-                                screen.char_at(target + 1, row) > 0x20)
-                                break;
-                        }
-                        if (target > first && target <= last - 2) ++target;
-                        move_to(target);
-                    }
+                    move_to(previous_word_column(screen, cursor, first, last, row));
                     break;
                 case pc::key::del:
                     screen.shift_cells_left(cursor, last + 1, row, highlight);
@@ -167,8 +135,7 @@ void Zinekit::edit_line(int column, int width, int row) {
 // The help text beside the title and month fields, and an empty page area above it.
 void Zinekit::show_editing_help() {
     const Word text_hue = doc.hues.text_hue;
-    for (std::size_t i = 0; i < editing_help.size(); ++i)
-        screen.put_text(28, 77, 16 + static_cast<int>(i), editing_help[i], text_hue, 0);
+    put_help(screen, 77, text_hue);
     screen.fill_rect(27, 77, 8, 15, text_hue, 0);
 }
 

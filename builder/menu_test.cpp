@@ -3,16 +3,12 @@
 // behind a line for real. Esc brings the navigator back.
 #include <algorithm>
 
+#include "editing.h"
 #include "zinekit.h"
 
 namespace zinekit {
 
-namespace {
-
-constexpr Byte rule = 0xC4;   // "─"
-constexpr Byte shade = 0xB0;  // "░"
-
-}  // namespace
+using namespace editing;
 
 void Zinekit::menu_test() {
     const auto& h = doc.hues;

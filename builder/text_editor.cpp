@@ -5,53 +5,12 @@
 // shown in the highlight hue, every other row of the block in the text hue.
 #include <algorithm>
 
+#include "editing.h"
 #include "zinekit.h"
 
 namespace zinekit {
 
-namespace {
-
-constexpr Byte esc = 27;
-constexpr Byte rule = 0xC4;  // "─"
-constexpr Byte ctrl_e = 5;
-constexpr Byte ctrl_y = 25;
-
-constexpr std::array<std::string_view, 4> editing_help = {
-    "Edit: Type,Bckspc,Ins,Tab,Arrows,Home,End,Enter  ",
-    "Control-Home,End,Arrow; Ctrl-E clears text area; ",
-    "Ctrl-Y clears current line. F10 Saves changes &  ",
-    "returns to menu. ESC discards & returns to menu. ",
-};
-
-bool is_blank(Byte c) { return c == 0 || c == 0x20; }
-
-// The word movements of the line editor, within one row of cells from first to last.
-int next_word_column(const menucore::TextScreen& screen, int cursor, int last, int row) {
-    if (cursor >= last) return cursor;
-    int target = cursor;
-    while (true) {
-        ++target;
-        if (target >= last) break;
-        if (is_blank(screen.char_at(target, row)) && screen.char_at(target + 1, row) > 0x20) break;
-    }
-    if (target <= last - 2) ++target;  // onto the word's first letter
-    return target;
-}
-
-int previous_word_column(const menucore::TextScreen& screen, int cursor, int first, int last,
-                         int row) {
-    if (cursor < first + 2) return cursor;
-    int target = cursor - 1;
-    while (true) {
-        if (target > first) --target;
-        if (target <= first) break;
-        if (is_blank(screen.char_at(target, row)) && screen.char_at(target + 1, row) > 0x20) break;
-    }
-    if (target > first && target <= last - 2) ++target;
-    return target;
-}
-
-}  // namespace
+using namespace editing;
 
 void Zinekit::edit_text_block(int column, int width, int top_row, int line_count, int start_row) {
     const int first = column;
@@ -91,9 +50,7 @@ void Zinekit::edit_text_block(int column, int width, int top_row, int line_count
         // The clock is brought up to date once per key instead of ticking while the editor
         // waits.
         screen.clock_refresh = 1;
-        screen.wait_key_with_clock();
-        const Byte first_byte = pc.read_key();
-        const pc::Key key = first_byte != 0 ? pc::Key{first_byte} : pc::extended(pc.read_key());
+        const pc::Key key = read_key();
 
         if (pc::is_extended(key)) {
             switch (key) {
@@ -240,8 +197,7 @@ void Zinekit::edit_text_page(std::span<Line> lines, int line_count, std::string_
     edit_outcome = 0;
 
     screen.fill_rect(27, 77, count + 7, 15, text_hue, 0);
-    for (std::size_t i = 0; i < editing_help.size(); ++i)
-        screen.put_text(28, 77, 16 + static_cast<int>(i), editing_help[i], text_hue, 0);
+    put_help(screen, 77, text_hue);
     for (int i = 0; i < count; ++i)
         screen.put_text(28, 77, 8 + i, lines[static_cast<std::size_t>(i)], text_hue, 0);
     if (!heading.empty()) screen.put_text(28, 75, count + 8, heading, text_hue, rule);
@@ -269,8 +225,7 @@ void Zinekit::edit_lower_intro(int line_count, std::string_view heading) {
     const int count = std::clamp(line_count, 1, static_cast<int>(lines.size()));
 
     screen.fill_rect(27, 76, count + 7, 15, text_hue, 0);
-    for (std::size_t i = 0; i < editing_help.size(); ++i)
-        screen.put_text(28, 76, 16 + static_cast<int>(i), editing_help[i], text_hue, 0);
+    put_help(screen, 76, text_hue);
     for (int i = 0; i < count; ++i)
         screen.put_text(28, 76, 8 + i, lines[static_cast<std::size_t>(i)], text_hue, 0);
     if (!heading.empty()) screen.put_text(28, 75, count + 10, heading, text_hue, rule);

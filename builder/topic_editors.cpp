@@ -4,22 +4,14 @@
 // gives way to the topic boxes while they run and comes back when they end.
 #include <algorithm>
 
+#include "editing.h"
 #include "zinekit.h"
 
 namespace zinekit {
 
+using namespace editing;
+
 namespace {
-
-constexpr Byte esc = 27;
-constexpr Byte rule = 0xC4;   // "─"
-constexpr Byte shade = 0xB0;  // "░"
-
-constexpr std::array<std::string_view, 4> editing_help = {
-    "Edit: Type,Bckspc,Ins,Tab,Arrows,Home,End,Enter  ",
-    "Control-Home,End,Arrow; Ctrl-E clears text area; ",
-    "Ctrl-Y clears current line. F10 Saves changes &  ",
-    "returns to menu. ESC discards & returns to menu. ",
-};
 
 constexpr int title_row_of(int topic) { return first_line_row + 3 * topic; }
 constexpr int box_row_of(int topic) { return first_box_row + 3 * topic; }
@@ -89,8 +81,7 @@ void Zinekit::edit_topic_titles() {
         editor_ran = 1;
         field_mode = 4;
         screen.put_text(28, 75, 15, "\xC4\xC4 EDITING TOPIC TITLES", h.text_hue, rule);
-        for (std::size_t i = 0; i < editing_help.size(); ++i)
-            screen.put_text(28, 77, 16 + static_cast<int>(i), editing_help[i], h.text_hue, 0);
+        put_help(screen, 77, h.text_hue);
 
         edit_outcome = 0;
         int topic = 0;

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "editing.h"
+
 namespace zinekit {
 
-namespace {
+using namespace editing;
 
-constexpr Byte esc = 27;
-constexpr Byte rule = 0xC4;   // "─"
-constexpr Byte shade = 0xB0;  // "░"
+namespace {
 
 template <std::size_t N>
 constexpr Field<N> padded(std::string_view text, std::size_t width) {
