@@ -28,7 +28,8 @@ std::string Diag::mouse_text(const pc::MouseReading& r) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "mouse %d %d %u", r.x, r.y,
                   static_cast<unsigned>(r.buttons));
-    return buffer;
+    if (r.wheel == 0) return buffer;
+    return buffer + std::string(" wheel ") + std::to_string(r.wheel);
 }
 
 void Diag::put(int column, int row, std::string_view text, std::uint8_t attr) {
@@ -138,6 +139,7 @@ int Diag::run(int, char**) {
                 ++mouse_events_;
                 log(mouse_text(m));
                 last_mouse = m;
+                last_mouse.wheel = 0;  // the wheel is logged once, as it turned
             }
         }
         show_clock();

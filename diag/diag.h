@@ -20,7 +20,7 @@ public:
     explicit Diag(pc::PC& pc) : pc_(pc) {}
     int run(int argc, char** argv);
 
-    // How an event is logged: "key 41", "key 00 48", "mouse 96 40 1".
+    // How an event is logged: "key 41", "key 00 48", "mouse 96 40 1", "mouse 96 40 0 wheel -1".
     static std::string key_text(pc::Key key);
     static std::string mouse_text(const pc::MouseReading& reading);
 

@@ -84,6 +84,13 @@ ScriptedPC& ScriptedPC::click(int column, int row, std::uint16_t button) {
     return mouse_down(column, row, button).mouse_up(column, row, button);
 }
 
+ScriptedPC& ScriptedPC::wheel(int column, int row, int notches) {
+    scripted_column_ = column;
+    scripted_row_ = row;
+    steps_.push_back(MouseStep{column, row, scripted_buttons_, notches});
+    return *this;
+}
+
 ScriptedPC& ScriptedPC::idle(double seconds) {
     steps_.push_back(IdleStep{static_cast<std::int64_t>(seconds * 1000.0 + 0.5)});
     return *this;
@@ -149,6 +156,7 @@ void ScriptedPC::advance(bool blocking) {
         steps_.pop_front();
         mouse_input().hardware_move_to_cell(mouse.column, mouse.row);
         mouse_input().hardware_buttons(mouse.buttons);
+        mouse_input().hardware_wheel(mouse.wheel);
         if (!blocking) return;
     }
 }

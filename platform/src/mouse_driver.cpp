@@ -13,6 +13,7 @@ void MouseDriver::reset() {
     max_y_ = 199;
     x_ = 320;
     y_ = 100;
+    wheel_ = 0;
     screen_mask_ = 0x77FF;
     pointer_mask_ = 0x7700;
 }
@@ -60,6 +61,13 @@ void MouseDriver::hardware_buttons(std::uint16_t buttons) {
     buttons &= 3;
     if (buttons == buttons_) return;
     buttons_ = buttons;
+    ++changes_;
+}
+
+void MouseDriver::hardware_wheel(int notches) {
+    if (notches == 0) return;
+    // The counter is a signed byte in the driver.
+    wheel_ = std::clamp(wheel_ + notches, -128, 127);
     ++changes_;
 }
 

@@ -117,7 +117,7 @@ MouseReading PC::mouse_read() {
     const bool changed = mouse_.changes() != mouse_seen_;
     mouse_seen_ = mouse_.changes();
     note_poll(changed);
-    return mouse_.read();
+    return mouse_.read_and_clear_wheel();
 }
 
 std::optional<DirEntry> PC::find_first(std::string_view pattern, std::uint16_t attributes) {

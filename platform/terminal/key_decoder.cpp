@@ -374,8 +374,14 @@ KeyDecoder::Step KeyDecoder::decode_mouse_x10() {
 }
 
 void KeyDecoder::emit_mouse(int code, int x, int y, bool release) {
-    if (code & (64 | 128)) return;  // wheel and extra buttons: nothing the driver reports
-    if ((code & 32) == 0) {
+    // Buttons 64 and 65 are the wheel turned up and down (with modifier bits 4, 8, 16 perhaps);
+    // a wheel has no release. The horizontal wheel and extra buttons mean nothing to the driver.
+    int wheel = 0;
+    if ((code & (64 | 128)) == 64 && (code & 3) < 2 && !release)
+        wheel = (code & 1) ? 1 : -1;
+    else if (code & (64 | 128))
+        return;
+    if (wheel == 0 && (code & 32) == 0) {
         const int button = code & 3;
         const std::uint16_t bit = button == 0 ? 1 : button == 2 ? 2 : 0;
         if (release)
@@ -388,6 +394,7 @@ void KeyDecoder::emit_mouse(int code, int x, int y, bool release) {
     e.column = std::max(0, x - 1);
     e.row = std::max(0, y - 1);
     e.buttons = buttons_;
+    e.wheel = wheel;
     events_.push_back(e);
 }
 

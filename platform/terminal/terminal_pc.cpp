@@ -454,6 +454,7 @@ void TerminalPC::apply_events() {
                 std::clamp(e->column - encoder_.origin_column(), 0, screen_columns - 1);
             const int row = std::clamp(e->row - encoder_.origin_row(), 0, screen_rows - 1);
             mouse_input().hardware_move_to_cell(column, row);
+            mouse_input().hardware_wheel(e->wheel);
             if (buttons_change) {
                 mouse_input().hardware_buttons(e->buttons);
                 buttons_changed_since_wait_ = true;

@@ -159,6 +159,24 @@ TEST(ScriptedPC, APollingWaitMeetsEveryMouseStep) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST(ScriptedPC, TheWheelCountsNotchesUntilTheNextReading) {
+    Fixture f;
+    f.pc.mouse_reset();
+    f.pc.wheel(4, 3, 1).idle(1).wheel(4, 3, -1).idle(1).type("k");
+    std::vector<int> turns;
+    while (!f.pc.key_waiting()) {
+        const auto r = f.pc.mouse_read();
+        if (r.wheel != 0) turns.push_back(r.wheel);
+    }
+    EXPECT_EQ(turns, (std::vector<int>{1, -1}));  // each turn is read once
+    // Turns that come while the program does not look add up in the counter.
+    f.pc.wheel(4, 3, 1).wheel(4, 3, 2).type("k");
+    f.pc.read_key();
+    f.pc.read_key();
+    EXPECT_EQ(f.pc.mouse_read(), (pc::MouseReading{0, 32, 24, 3}));
+    EXPECT_EQ(f.pc.mouse_read().wheel, 0);
+}
+
 TEST(ScriptedPC, TheRunEndsWhenTheScriptRunsOut) {
     Fixture f;
     f.pc.type("a").idle(5);

@@ -304,8 +304,34 @@ TEST(KeyDecoder, MouseReportsKeepTheButtonsFromPressAndRelease) {
         EXPECT_EQ(events[0].row, s.row);
         EXPECT_EQ(events[0].buttons, s.buttons) << testing::PrintToString(std::string(s.input));
     }
-    // The wheel reports nothing the driver knows, and leaks nothing.
-    d.feed(bytes("\x1b[<64;5;5M\x1b[<65;5;5Mq"), 0);
+}
+
+TEST(KeyDecoder, TheWheelTurnsInNotchesAndHoldsNoButton) {
+    struct WheelCase {
+        std::string_view input;
+        int column, row, wheel;
+    };
+    const WheelCase cases[] = {
+        {"\x1b[<64;5;6M", 4, 5, -1},  // up
+        {"\x1b[<65;7;8M", 6, 7, 1},   // down
+        {"\x1b[<81;7;8M", 6, 7, 1},   // down with Ctrl held
+        {"\x1b[M`!!", 0, 0, -1},      // up in the old report
+    };
+    KeyDecoder d;
+    d.feed(bytes("\x1b[<0;1;1M"), 0);  // the left button stays held across the turns
+    drain(d);
+    for (const WheelCase& c : cases) {
+        d.feed(bytes(c.input), 0);
+        const auto events = drain(d);
+        ASSERT_EQ(events.size(), 1u) << testing::PrintToString(std::string(c.input));
+        EXPECT_EQ(events[0].kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(events[0].wheel, c.wheel) << testing::PrintToString(std::string(c.input));
+        EXPECT_EQ(events[0].column, c.column);
+        EXPECT_EQ(events[0].row, c.row);
+        EXPECT_EQ(events[0].buttons, 1);
+    }
+    // The horizontal wheel, a wheel "release" and extra buttons mean nothing, and leak nothing.
+    d.feed(bytes("\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<64;5;5m\x1b[<128;5;5Mq"), 0);
     const auto events = drain(d);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, 'q');

@@ -358,13 +358,15 @@ TEST_F(TmuxTest, MousePressesAndReleasesOfBothButtonsReachTheDriver) {
         std::string report;
         const char* logged;
     } steps[] = {
-        {at(35, 10, 4, 'M'), "mouse 80 32 0"},   // hover
-        {at(0, 10, 4, 'M'), "mouse 80 32 1"},    // left down
-        {at(2, 10, 4, 'M'), "mouse 80 32 3"},    // right down too
-        {at(32, 20, 6, 'M'), "mouse 160 48 3"},  // dragged with both
-        {at(0, 20, 6, 'm'), "mouse 160 48 2"},   // left up
-        {at(2, 20, 6, 'm'), "mouse 160 48 0"},   // right up
-        {at(35, -5, 40, 'M'), "mouse 0 192 0"},  // outside the area: held at its edge
+        {at(35, 10, 4, 'M'), "mouse 80 32 0"},          // hover
+        {at(0, 10, 4, 'M'), "mouse 80 32 1"},           // left down
+        {at(2, 10, 4, 'M'), "mouse 80 32 3"},           // right down too
+        {at(32, 20, 6, 'M'), "mouse 160 48 3"},         // dragged with both
+        {at(0, 20, 6, 'm'), "mouse 160 48 2"},          // left up
+        {at(2, 20, 6, 'm'), "mouse 160 48 0"},          // right up
+        {at(35, -5, 40, 'M'), "mouse 0 192 0"},         // outside the area: held at its edge
+        {at(64, 3, 3, 'M'), "mouse 24 24 0 wheel -1"},  // the wheel turned up
+        {at(65, 3, 3, 'M'), "mouse 24 24 0 wheel 1"},   // and down
     };
     for (const auto& s : steps) {
         t.bytes(s.report);

@@ -10,6 +10,9 @@ namespace pc {
 struct MouseReading {
     std::uint16_t buttons = 0;  // bit 0 left, bit 1 right
     int x = 0, y = 0;           // virtual pixels
+    // Wheel notches since the last reading (the wheel extension's counter in BH): negative
+    // turned away from the user (up), positive towards (down).
+    int wheel = 0;
     bool operator==(const MouseReading&) const = default;
 };
 
@@ -19,10 +22,16 @@ public:
     void reset();
     void show();  // function 1: the pointer appears when the counter reaches 0
     void hide();  // function 2
-    MouseReading read() const { return {buttons_, x_, y_}; }
-    void set_position(int x, int y);                // function 4, kept within the limits
-    void set_horizontal_limits(int min, int max);   // function 7
-    void set_vertical_limits(int min, int max);     // function 8
+    MouseReading read() const { return {buttons_, x_, y_, wheel_}; }
+    // Function 3 as the program calls it: the reading, after which the wheel counter is zero.
+    MouseReading read_and_clear_wheel() {
+        const MouseReading r = read();
+        wheel_ = 0;
+        return r;
+    }
+    void set_position(int x, int y);               // function 4, kept within the limits
+    void set_horizontal_limits(int min, int max);  // function 7
+    void set_vertical_limits(int min, int max);    // function 8
     void set_text_pointer(std::uint16_t screen_mask, std::uint16_t pointer_mask);  // function 10
 
     bool visible() const { return visibility_ >= 0; }
@@ -38,12 +47,14 @@ public:
     // From the hardware: the pointer moved to a text cell, the buttons changed.
     void hardware_move_to_cell(int column, int row);
     void hardware_buttons(std::uint16_t buttons);
+    void hardware_wheel(int notches);
     // Counts every hardware change, so a poll can tell whether anything happened.
     std::uint64_t changes() const { return changes_; }
 
 private:
     int x_ = 320, y_ = 100;
     std::uint16_t buttons_ = 0;
+    int wheel_ = 0;
     int visibility_ = -1;
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
     std::uint16_t screen_mask_ = 0x77FF, pointer_mask_ = 0x7700;

@@ -66,6 +66,7 @@ public:
     ScriptedPC& mouse_down(int column, int row, std::uint16_t button = 1);  // 1 left, 2 right
     ScriptedPC& mouse_up(int column, int row, std::uint16_t button = 1);
     ScriptedPC& click(int column, int row, std::uint16_t button = 1);  // down, then up
+    ScriptedPC& wheel(int column, int row, int notches);  // negative up, positive down
     ScriptedPC& idle(double seconds);
     ScriptedPC& snapshot(std::string name);
 
@@ -100,7 +101,7 @@ protected:
 
 private:
     struct KeyStep { Key key; };
-    struct MouseStep { int column, row; std::uint16_t buttons; };
+    struct MouseStep { int column, row; std::uint16_t buttons; int wheel = 0; };
     struct IdleStep { std::int64_t ms; };
     struct SnapshotStep { std::string name; };
     using Step = std::variant<KeyStep, MouseStep, IdleStep, SnapshotStep>;

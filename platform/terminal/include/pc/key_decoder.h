@@ -26,12 +26,14 @@ struct InputEvent {
     enum class Kind {
         key,        // `key` holds the DOS key
         interrupt,  // Ctrl-C typed
-        mouse,      // `column`, `row` (0-based terminal cells) and `buttons` after the event
+        mouse,      // `column`, `row` (0-based terminal cells) and `buttons` after the event;
+                    // `wheel` notches turned with it (-1 up, +1 down)
     };
     Kind kind = Kind::key;
     Key key = 0;
     int column = 0, row = 0;
     std::uint16_t buttons = 0;  // bit 0 left, bit 1 right
+    int wheel = 0;
     bool operator==(const InputEvent&) const = default;
 };
 
