@@ -239,7 +239,7 @@ void measure_bytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--poll-loop") return pc::run_on_terminal(poll_loop);
+    if (argc > 1 && std::string(argv[1]) == "--poll-loop") return pc::run_on_terminal("platform_terminal_bench", poll_loop);
     if (argc > 1 && std::string(argv[1]) == "--bare-wait") return bare_wait();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     measure_bytes();

@@ -50,7 +50,7 @@ int Tintpad::run(int argc, const char* const* argv) {
         paint_fill(0, 80, 0, 24, 0x07, 0);
         paint_text(20, 44, 13, "No Mouse Driver Found", 0x0B, 0);
         set_text_cursor(0, 24);
-        pc_.set_last_words("No Mouse Driver Found");
+        pc_.set_error_message("No Mouse Driver Found");
         return 1;
     }
     place_pointer(0, 0);

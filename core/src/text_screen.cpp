@@ -326,7 +326,7 @@ void TextScreen::fatal_message(std::string_view text) {
     // The pointer stays hidden: the program ends here.
     write_text(20, 60, 10, text, doc_.hues.instruct_hue, 0);
     show_cursor();
-    pc_.set_last_words(text);
+    pc_.set_error_message(text);
     throw pc::ProgramExit{1};
 }
 

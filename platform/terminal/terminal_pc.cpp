@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "pc/command_line.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 
@@ -218,10 +219,12 @@ TerminalPC::TerminalPC()
       decoder_(escape_delay()) {
     if (signal_state.tty_fd >= 0) throw std::runtime_error("a terminal PC is already running");
     tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty_fd_ < 0) throw std::runtime_error(std::string("/dev/tty: ") + std::strerror(errno));
+    if (tty_fd_ < 0)
+        throw std::runtime_error(std::string("no terminal to run on (/dev/tty: ") +
+                                 std::strerror(errno) + ")");
     if (::tcgetattr(tty_fd_, &saved_termios_) != 0) {
         ::close(tty_fd_);
-        throw std::runtime_error("/dev/tty is not a terminal");
+        throw std::runtime_error("no terminal to run on (/dev/tty is not a terminal)");
     }
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -539,13 +542,31 @@ int TerminalPC::execute_command(std::string_view line) {
     return status;
 }
 
-int run_on_terminal(const std::function<int(PC&)>& program) {
+namespace {
+
+// Writes the program's last words once the terminal is restored (see `run_on_terminal`).
+void leave_last_words(std::string_view program_name, TerminalPC& pc) {
+    if (pc.last_words().empty()) return;
+    const std::string text = last_words_text(pc.last_words());
+    if (!pc.last_words_are_error()) {
+        pc.write_to_terminal(text + "\n");
+        return;
+    }
+    // An error goes to stderr, where scripts and logs look; when stderr is not the terminal, the
+    // user at the terminal still finds it on the screen, as the program showed it.
+    if (::isatty(STDERR_FILENO) == 0) pc.write_to_terminal(text + "\n");
+    print_error(program_name, text);
+}
+
+}  // namespace
+
+int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>& program) {
     std::unique_ptr<TerminalPC> pc;
     try {
         pc = std::make_unique<TerminalPC>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        print_error(program_name, e.what());
+        return exit_failure;
     }
     int status = 0;
     std::string error;
@@ -554,13 +575,13 @@ int run_on_terminal(const std::function<int(PC&)>& program) {
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::exception& e) {
-        status = 1;
+        status = exit_failure;
         error = e.what();
     }
     pc->restore();
-    if (!pc->last_words().empty()) pc->write_to_terminal(last_words_text(pc->last_words()) + "\n");
+    leave_last_words(program_name, *pc);
     pc.reset();
-    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!error.empty()) print_error(program_name, error);
     return status;
 }
 

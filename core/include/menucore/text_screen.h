@@ -81,7 +81,7 @@ public:
     void draw_title();
 
     // Clears the screen, shows the text on row 10, shows the cursor and ends the program with
-    // status 1 (throws pc::ProgramExit; the text becomes the program's last words).
+    // status 1 (throws pc::ProgramExit; the text becomes the program's error message).
     [[noreturn]] void fatal_message(std::string_view text);
 
 private:

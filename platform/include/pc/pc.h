@@ -122,8 +122,18 @@ public:
     // ---- Leaving -----------------------------------------------------------------------------
     // The text a program leaves behind when it ends (a fatal message, a farewell line). On a
     // terminal it is written once more to the normal screen after the terminal is restored.
-    void set_last_words(std::string_view text) { last_words_ = std::string(text); }
+    void set_last_words(std::string_view text) {
+        last_words_ = std::string(text);
+        last_words_are_error_ = false;
+    }
+    // Last words that report why the program failed ("CFG.MEU Not Found"). On a terminal they go
+    // to stderr as "<program>: <text>", so scripts and logs see them too.
+    void set_error_message(std::string_view text) {
+        last_words_ = std::string(text);
+        last_words_are_error_ = true;
+    }
     const std::string& last_words() const { return last_words_; }
+    bool last_words_are_error() const { return last_words_are_error_; }
 
     // The cell as the user sees it: video memory with the mouse pointer laid over it.
     Cell shown_cell(int column, int row) const;
@@ -165,6 +175,7 @@ private:
     MouseDriver mouse_;
     DosDirectory files_;
     std::string last_words_;
+    bool last_words_are_error_ = false;
     int empty_polls_ = 0;
     std::uint64_t mouse_seen_ = 0;
 };

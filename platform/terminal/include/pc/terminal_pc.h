@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,11 @@
 namespace pc {
 
 // Builds the terminal PC over /dev/tty, runs the program on it, and restores the terminal on every
-// way out (return, ProgramExit, signals, crashes). Returns the program's exit status; the program's
-// last words (code page 437 text) are written to the normal screen after the terminal is restored.
-int run_on_terminal(const std::function<int(PC&)>& program);
+// way out (return, ProgramExit, signals, crashes). Returns the program's exit status. After the
+// terminal is restored, the program's last words (code page 437 text) are written to the normal
+// screen, and an error message (`PC::set_error_message`, an exception, no usable terminal) goes
+// to stderr as "<program_name>: <message>"; so messages thrown here carry no program name.
+int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>& program);
 
 // The PC on the controlling terminal. Only one may exist at a time, since signal handlers must
 // find the terminal to restore it.
