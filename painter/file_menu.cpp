@@ -8,6 +8,7 @@ void Tintpad::load_picture() {
     const auto bytes = pc_.read_file(file_argument);
     if (!bytes) {
         load_requested = 0;
+        file_argument_unread_ = true;
         return;
     }
     // Only whole cells are taken; the cells past a short file keep the initial layout, and

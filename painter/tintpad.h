@@ -48,6 +48,10 @@ public:
     // status (1 without a mouse driver, otherwise 0).
     int run(int argc, const char* const* argv);
 
+    // The file named on the command line could not be read, so the picture began from the
+    // initial layout; main() says so once the terminal is back.
+    bool file_argument_unread() const { return file_argument_unread_; }
+
 private:
     // ---- Screen layer ------------------------------------------------------------------------
     void paint_text(int first_column, int end_column, int row, std::string_view text,
@@ -153,6 +157,7 @@ private:
     int wake_once = 0;
     int load_requested = 0;
     std::string file_argument;
+    bool file_argument_unread_ = false;
 
     // Mouse state
     int button_state = 0;  // 0 released, 1 left held, 2 right held, 3 wait for all released
