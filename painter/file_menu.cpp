@@ -5,7 +5,7 @@
 namespace tintpad {
 
 void Tintpad::load_picture() {
-    const auto bytes = pc_.read_file(file_argument);
+    const auto bytes = pc_.read_file(file_argument, picture_cells * 2);
     if (!bytes) {
         load_requested = 0;
         file_argument_unread_ = true;
@@ -19,21 +19,23 @@ void Tintpad::load_picture() {
         undo_picture[i] = picture[i];
         replaced_cells[i] = picture[i];
     }
+    saved_picture = picture;
 }
 
-void Tintpad::save_picture() {
+bool Tintpad::save_picture() {
     paint_text(10, 20, 13, "File Name:", 0x70, 0);
     paint_text(10, 25, 14, "BACKG.MNN", 0x70, 0);
     set_text_cursor(0, 24);
-    if (pc_.find_first("BACKG.BAK", pc::dos_attr_directory)) pc_.run_command("DEL BACKG.BAK");
-    if (pc_.find_first("BACKG.MNN", pc::dos_attr_directory))
-        pc_.run_command("REN BACKG.MNN BACKG.BAK");
     const auto bytes = picture_bytes(picture);
-    if (pc_.write_file("BACKG.MNN", bytes)) return;
+    if (pc_.save_with_backup("BACKG.MNN", "BACKG.BAK", bytes) == pc::SaveResult::saved) {
+        saved_picture = picture;
+        return true;
+    }
     // The picture exists nowhere else: say so, and let the user read it before going on.
     paint_text(10, 40, 16, "Could not write BACKG.MNN!", 0x70, 0);
     paint_text(10, 40, 17, "<Hit Any Key>", 0x70, 0);
     read_key();
+    return false;
 }
 
 void Tintpad::file_menu() {
@@ -63,9 +65,11 @@ void Tintpad::file_menu() {
                     break;
                 case 3:
                     draw_dialog(8, 12, 4, 74, "Writing File...", 0);
-                    save_picture();
-                    drawing_started = 0;  // the exit does not ask again
-                    quit_flag = 1;
+                    // A failed save leaves the artist drawing, to try again or discard on purpose.
+                    if (save_picture()) {
+                        drawing_started = 0;  // the exit does not ask again
+                        quit_flag = 1;
+                    }
                     break;
                 default:
                     quit_flag = 1;  // the exit question still comes

@@ -64,6 +64,7 @@ int Tintpad::run(int argc, const char* const* argv) {
     picture = initial_layout();
     undo_picture = picture;
     replaced_cells = picture;
+    saved_picture = picture;
 
     hide_text_cursor();
     wake_once = 1;
@@ -80,7 +81,14 @@ int Tintpad::run(int argc, const char* const* argv) {
         skip_drawing = true;
     }
     if (!skip_drawing) main_loop();
-    exit_sequence();
+    while (!exit_sequence()) {
+        // The save failed: back to the drawing, which exists nowhere else.
+        quit_flag = 0;
+        hide_text_cursor();
+        show_pointer();
+        repaint_picture();
+        main_loop();
+    }
     return 0;
 }
 
@@ -167,7 +175,7 @@ void Tintpad::handle_drawing_key(pc::Key key) {
     }
 }
 
-void Tintpad::exit_sequence() {
+bool Tintpad::exit_sequence() {
     paint_fill(0, 80, 0, 24, 0x07, 2);
     hide_pointer();
     show_text_cursor();
@@ -176,11 +184,12 @@ void Tintpad::exit_sequence() {
         paint_text(10, 38, 9, "Do You Want to Save to File?", 0x70, 0);
         paint_text(10, 50, 11, "Hit Y for yes,any other key for no", 0x70, 0);
         const pc::Key answer = read_key();
-        if (answer == 'y' || answer == 'Y') save_picture();
+        if ((answer == 'y' || answer == 'Y') && !save_picture()) return false;
     }
     paint_text(0, 80, 24, "Thanks for Using TINTPAD!", 0x07, 0);
     set_text_cursor(0, 24);
     pc_.set_last_words("Thanks for Using TINTPAD!");
+    return true;
 }
 
 }  // namespace tintpad

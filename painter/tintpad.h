@@ -102,7 +102,8 @@ private:
     void show_help_screen(std::string_view heading);
     void main_loop();
     void handle_drawing_key(pc::Key key);
-    void exit_sequence();
+    // False when the picture was to be saved and could not be: the drawing goes on.
+    bool exit_sequence();
 
     // ---- Tools -------------------------------------------------------------------------------
     void open_selection_menu();
@@ -120,7 +121,7 @@ private:
 
     // ---- Files -------------------------------------------------------------------------------
     void load_picture();
-    void save_picture();
+    bool save_picture();  // false (after saying so and a key) when BACKG.MNN was not written
     void file_menu();
     void not_available_box(int top, std::string_view title);
 
@@ -145,6 +146,8 @@ private:
     ScreenImage picture{};
     ScreenImage undo_picture{};
     ScreenImage replaced_cells{};
+    // The picture as it was last loaded or saved: a picture that differs holds unsaved work.
+    ScreenImage saved_picture{};
 
     // Drawing state
     std::uint8_t current_char = 0x18;

@@ -190,21 +190,19 @@ void decode_document(std::span<const Byte> file, MenuDocument& doc, Reader reade
             doc.title_font[i] = static_cast<Byte>(glyphs[i] + glyph_shift);
 }
 
-void backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file_name) {
-    if (pc.find_first(backup_name, pc::dos_attr_directory))
-        pc.run_command("DEL " + std::string(backup_name));
-    if (!file_name.empty() && pc.find_first(file_name, pc::dos_attr_directory))
-        pc.run_command("REN " + std::string(file_name) + " " + std::string(backup_name));
+bool backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file_name) {
+    return pc.backup_file(backup_name, file_name);
 }
 
 bool save_document(TextScreen& screen, MenuDocument& doc) {
     pc::PC& pc = screen.pc();
     screen.clear_screen();
     screen.put_text(5, 45, 4, "Renaming Old Config File...", doc.hues.instruct_hue, 0);
-    backup_file(pc, "CFG.BAK", "CFG.MNN");
-    screen.put_text(5, 45, 5, "Saving New Configuration...", doc.hues.instruct_hue, 0);
     const std::vector<Byte> bytes = encode_document(doc);
-    if (pc.write_file("CFG.MNN", bytes)) return true;
+    const auto result = pc.save_with_backup("CFG.MNN", "CFG.BAK", bytes, [&] {
+        screen.put_text(5, 45, 5, "Saving New Configuration...", doc.hues.instruct_hue, 0);
+    });
+    if (result == pc::SaveResult::saved) return true;
     screen.put_text(28, 49, 15, "Cannot write CFG.MNN", doc.hues.highlight_hue, 0);
     wait_for_one_key(pc);
     return false;
@@ -217,14 +215,14 @@ void load_document(TextScreen& screen, MenuDocument& doc) {
         wait_for_one_key(pc);
         return;
     }
-    const auto bytes = pc.read_file("CFG.MNN");
+    const auto bytes = pc.read_file("CFG.MNN", document_file_limit);
     if (!bytes) return;
     decode_document(*bytes, doc, Reader::builder);
     if (screen.mono_display != 0) force_mono_hues(doc.hues);
 }
 
 bool load_runtime_document(TextScreen& screen, MenuDocument& doc) {
-    const auto bytes = screen.pc().read_file("CFG.MEU");
+    const auto bytes = screen.pc().read_file("CFG.MEU", document_file_limit);
     if (!bytes) return false;
     decode_document(*bytes, doc, Reader::runtime);
     if (screen.mono_display != 0) force_mono_hues(doc.hues);
@@ -232,7 +230,7 @@ bool load_runtime_document(TextScreen& screen, MenuDocument& doc) {
 }
 
 bool load_screen_image(pc::PC& pc, std::string_view file_name, ScreenImage& image) {
-    const auto bytes = pc.read_file(file_name);
+    const auto bytes = pc.read_file(file_name, background_file_bytes);
     if (!bytes) return false;
     // Only whole cells: a short file fills the cells it holds and leaves the rest as they were.
     const std::size_t cells = std::min<std::size_t>(bytes->size() / 2, image.size());

@@ -171,6 +171,9 @@ CommandInterpreter::CommandInterpreter(const DosDirectory& files, int input_fd, 
     : files_(files), input_fd_(input_fd), output_fd_(output_fd), comspec_(std::move(comspec)) {}
 
 int CommandInterpreter::run(std::string_view line) const {
+    // A DOS command line ends at its first CR or LF: whatever follows one (a line end stored in a
+    // document's command field) never runs as a command of its own.
+    line = line.substr(0, line.find_first_of("\r\n"));
     if (!comspec_.empty()) return run_child({comspec_, "/c", std::string(line)});
 
     std::size_t start = 0;
@@ -242,7 +245,8 @@ int CommandInterpreter::del(const std::vector<std::string>& args) const {
                 failed = true;
                 continue;
             }
-            if (::unlink((place->directory / entry.name).c_str()) != 0) {
+            if (files_.fails(FileOperation::remove) ||
+                ::unlink((place->directory / entry.name).c_str()) != 0) {
                 say("Access denied - " + entry.name + "\r\n");
                 failed = true;
             }
@@ -295,10 +299,14 @@ int CommandInterpreter::ren(const std::vector<std::string>& args) const {
             continue;
         }
         int result;
-        if (same_file)
+        if (files_.fails(FileOperation::rename)) {
+            result = -1;
+            errno = EIO;
+        } else if (same_file) {
             result = ::rename(from.c_str(), to.c_str());
-        else
+        } else {
             result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        }
         if (result != 0 && !same_file && errno == EINVAL) {
             // A file system without no-replace renames: a link fails when the name is taken.
             result = ::link(from.c_str(), to.c_str());
@@ -319,10 +327,12 @@ int CommandInterpreter::run_shell_line(std::string_view line) const {
     const std::string word(line.substr(0, end));
     const std::string_view rest = line.substr(end);
 
-    // The program a line names is looked for as DOS does: beside the magazine first (any case,
-    // bare or with .COM or .EXE), then the system's own programs, then the PATH. A resolved name
-    // is quoted, so that characters the shell treats specially in a file name cannot change
-    // what runs.
+    // A line is the magazine maker's own command line and runs through the shell as written:
+    // its arguments, pipes and redirections mean what they mean there. Only the program its first
+    // word names is looked for as DOS does: beside the magazine first (any case, bare or with
+    // .COM or .EXE), then the system's own programs, then the PATH. The name found replaces that
+    // word, quoted, so that a found file whose name holds shell characters is still the program
+    // that runs.
     std::optional<std::string> program;
     if (const auto place = dos_names::place_of(files_.directory(), word);
         place && !place->name.empty()) {

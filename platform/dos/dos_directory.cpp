@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "dos_names.h"
@@ -226,7 +228,8 @@ std::filesystem::path DosDirectory::resolve_for_create(std::string_view dos_name
     return directory_ / name;
 }
 
-std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos_name) const {
+std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos_name,
+                                                            std::size_t limit) const {
     const auto path = resolve_existing(dos_name);
     if (!path) return std::nullopt;
     // Without O_NONBLOCK, opening a pipe of that name would wait for a writer, and a device
@@ -237,10 +240,15 @@ std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos
     std::optional<std::vector<std::uint8_t>> result;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         std::vector<std::uint8_t> bytes;
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        // The size on disk says nothing about what will be read (a sparse file of any size, a
+        // file still growing): room for the limit at most, and never much before it is needed.
+        constexpr std::size_t first_room = 1 << 20;
+        bytes.reserve(std::min(
+            {static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), limit, first_room}));
         std::uint8_t buffer[16384];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+            const ssize_t n = want == 0 ? 0 : ::read(fd, buffer, want);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) break;
             if (n == 0) {
@@ -254,6 +262,121 @@ std::optional<std::vector<std::uint8_t>> DosDirectory::read(std::string_view dos
     return result;
 }
 
+namespace {
+
+// Temporary files are ".NAME.tmpPID.RANDOM" beside NAME; the process id tells a leftover of a
+// run that died from the file of a save going on in another process.
+std::string temporary_prefix(const std::filesystem::path& final_path) {
+    std::string prefix = ".";
+    prefix += final_path.filename().string();
+    prefix += ".tmp";
+    return prefix;
+}
+
+// Removes the temporary files of NAME that no running process is writing: those of processes
+// that are gone (and of this one, which writes one file at a time), and any without a process id.
+void remove_leftovers(const std::filesystem::path& final_path) {
+    const std::string prefix = temporary_prefix(final_path);
+    const std::filesystem::path dir = final_path.parent_path();
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir.empty() ? std::filesystem::path(".") : dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || !iequal(name.substr(0, prefix.size()), prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        const bool has_pid = end != rest.c_str() && *end == '.' && pid > 0;
+        const bool running = has_pid && pid != ::getpid() &&
+                             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (!running && entry.is_regular_file(ec)) ::unlink(entry.path().c_str());
+    }
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+    const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        (void)::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+}  // namespace
+
+std::optional<StagedFile> DosDirectory::stage(const std::filesystem::path& final_path,
+                                              std::span<const std::uint8_t> bytes) const {
+    if (final_path.filename().empty()) return std::nullopt;
+    remove_leftovers(final_path);
+    struct stat old {};
+    const bool replacing = ::stat(final_path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    // Created with 0644, the kernel takes the umask off.
+    const std::filesystem::path dir = final_path.parent_path();
+    char pid[32];
+    std::snprintf(pid, sizeof pid, "%ld.", static_cast<long>(::getpid()));
+    const std::string stem = temporary_prefix(final_path) + pid;
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        temp = (dir / (stem + suffix)).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return std::nullopt;
+    }
+    if (fd < 0) return std::nullopt;
+
+    bool ok = !fails(FileOperation::write) && write_all(fd, bytes);
+    if (ok && replacing) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);  // best effort: only root may give away
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return StagedFile{temp};
+}
+
+bool DosDirectory::place(const StagedFile& staged, const std::filesystem::path& final_path,
+                         bool replace) const {
+    if (fails(FileOperation::rename)) return false;
+    int result;
+    if (replace) {
+        result = ::rename(staged.temporary.c_str(), final_path.c_str());
+    } else {
+        result = ::renameat2(AT_FDCWD, staged.temporary.c_str(), AT_FDCWD, final_path.c_str(),
+                             RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL) {
+            // A file system without no-replace renames: a link fails when the name is taken.
+            result = ::link(staged.temporary.c_str(), final_path.c_str());
+            if (result == 0) ::unlink(staged.temporary.c_str());
+        }
+    }
+    if (result != 0) return false;
+    // Make the rename itself durable; the data already is, so a failure here changes nothing.
+    sync_directory(final_path.parent_path());
+    return true;
+}
+
+void DosDirectory::discard(const StagedFile& staged) const { ::unlink(staged.temporary.c_str()); }
+
 bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const {
     std::filesystem::path final_path = resolve_for_create(dos_name);
     std::error_code ec;
@@ -263,58 +386,13 @@ bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t
         final_path = target;
     }
     struct stat old {};
-    const bool replacing = ::stat(final_path.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return false;  // a directory or device in the way
-    if (final_path.filename().empty()) return false;
-
-    // The temporary file is a dot-file beside the final name, so no directory search sees it.
-    // Created with 0644, the kernel takes the umask off.
-    const std::filesystem::path dir = final_path.parent_path();
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
-    std::string stem = ".";
-    stem += final_path.filename().string();
-    stem += ".tmp";
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        temp = (dir / (stem + suffix)).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (ok && replacing) {
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd, old.st_uid, old.st_gid);  // best effort: only root may give away
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), final_path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data already is, so a failure here changes nothing.
-    const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        (void)::fsync(dir_fd);
-        ::close(dir_fd);
-    }
-    return true;
+    if (::stat(final_path.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
+        return false;  // a directory or device in the way
+    const auto staged = stage(final_path, bytes);
+    if (!staged) return false;
+    if (place(*staged, final_path, true)) return true;
+    discard(*staged);
+    return false;
 }
 
 std::optional<std::filesystem::path> DosDirectory::own_program(std::string_view word) const {

@@ -177,6 +177,24 @@ int ScriptedPC::run_real_interpreter(std::string_view line) {
     return status;
 }
 
+ScriptedPC& ScriptedPC::fail_file_operation(FileOperation operation, int skip) {
+    faults_.push_back({operation, skip});
+    set_file_fault_hook([this](FileOperation op) {
+        bool fail = false;
+        for (auto it = faults_.begin(); it != faults_.end();) {
+            if (it->operation == op && it->skip == 0 && !fail) {
+                fail = true;
+                it = faults_.erase(it);
+                continue;
+            }
+            if (it->operation == op && it->skip > 0) --it->skip;
+            ++it;
+        }
+        return fail;
+    });
+    return *this;
+}
+
 ScratchDirectory::ScratchDirectory() {
     std::string templ = (std::filesystem::temp_directory_path() / "zine-test-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -128,8 +128,87 @@ std::optional<std::vector<std::uint8_t>> PC::read_file(std::string_view dos_name
     return files_.read(dos_name);
 }
 
+std::optional<std::vector<std::uint8_t>> PC::read_file(std::string_view dos_name,
+                                                       std::size_t limit) {
+    return files_.read(dos_name, limit);
+}
+
 bool PC::write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes) {
     return files_.write(dos_name, bytes);
+}
+
+bool PC::backup_file(std::string_view backup_name, std::string_view file_name) {
+    // Whatever the interpreter said, the files tell whether a command did its work: a DEL that
+    // met a read-only file or a directory, a REN that found its target taken.
+    const auto exists = [&](std::string_view name) {
+        return find_first(name, dos_attr_directory).has_value();
+    };
+    if (exists(backup_name)) {
+        run_command("DEL " + std::string(backup_name));
+        if (exists(backup_name)) return false;
+    }
+    if (!file_name.empty() && exists(file_name)) {
+        run_command("REN " + std::string(file_name) + " " + std::string(backup_name));
+        if (exists(file_name) || !exists(backup_name)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Removes a staged file on every way out (a failure, or the program ending while the backup
+// commands run) unless it was put in place.
+class StagedGuard {
+public:
+    StagedGuard(const DosDirectory& files, StagedFile staged,
+                const std::function<void(const std::string&)>& note)
+        : files_(files), staged_(std::move(staged)), note_(note) {
+        note_(staged_.temporary.string());
+    }
+    ~StagedGuard() {
+        if (!placed_) files_.discard(staged_);
+        note_(std::string());
+    }
+    StagedGuard(const StagedGuard&) = delete;
+    StagedGuard& operator=(const StagedGuard&) = delete;
+    const StagedFile& staged() const { return staged_; }
+    void placed() { placed_ = true; }
+
+private:
+    const DosDirectory& files_;
+    StagedFile staged_;
+    const std::function<void(const std::string&)>& note_;
+    bool placed_ = false;
+};
+
+}  // namespace
+
+SaveResult PC::save_with_backup(std::string_view dos_name, std::string_view backup_name,
+                                std::span<const std::uint8_t> bytes,
+                                const std::function<void()>& before_replace) {
+    // The name as it stands now, in the case the user gave it; a symbolic link there is renamed
+    // to the backup like any file, and the new file takes its name.
+    const std::filesystem::path final_path = files_.resolve_for_create(dos_name);
+    auto staged = files_.stage(final_path, bytes);
+    if (!staged) return SaveResult::not_written;
+    const std::function<void(const std::string&)> note = [this](const std::string& path) {
+        note_temporary_file(path);
+    };
+    StagedGuard guard(files_, std::move(*staged), note);
+
+    const bool had_file = find_first(dos_name, dos_attr_directory).has_value();
+    if (!backup_file(backup_name, dos_name)) return SaveResult::no_backup;
+    if (before_replace) before_replace();
+    // The name is free now; should anything stand there after all, it is not replaced.
+    if (files_.place(guard.staged(), final_path, false)) {
+        guard.placed();
+        return SaveResult::saved;
+    }
+    // The previous file is the backup now: give it its name back, so that the next save cannot
+    // delete it as an old backup.
+    if (had_file)
+        run_command("REN " + std::string(backup_name) + " " + final_path.filename().string());
+    return SaveResult::not_replaced;
 }
 
 int PC::run_command(std::string_view line) {

@@ -120,21 +120,26 @@ TEST(SaveExit, ExitWithoutSavingWritesNothing) {
 // ---- View and Review -------------------------------------------------------------------------
 
 TEST(Reload, ReadsCfgMnnAndRepaints) {
-    Builder b;
-    auto stored = menucore::default_document();
-    menucore::set_field(stored.title, "RELOADED");
-    stored.title_length = 8;
-    menucore::set_field(stored.edition_line, "  Mar 3 1996");
-    b.dir.write("CFG.MNN", menucore::encode_document(stored));
-    b.enter_entry(3, 0);
-    EXPECT_EQ(b.run(), std::nullopt);
+    // Also from a file of 100 GiB (sparse), read only as far as the layout goes.
+    for (const bool huge : {false, true}) {
+        SCOPED_TRACE(huge ? "huge" : "plain");
+        Builder b;
+        auto stored = menucore::default_document();
+        menucore::set_field(stored.title, "RELOADED");
+        stored.title_length = 8;
+        menucore::set_field(stored.edition_line, "  Mar 3 1996");
+        b.dir.write("CFG.MNN", menucore::encode_document(stored));
+        if (huge) std::filesystem::resize_file(b.dir.path() / "CFG.MNN", std::uintmax_t{100} << 30);
+        b.enter_entry(3, 0);
+        EXPECT_EQ(b.run(), std::nullopt);
 
-    EXPECT_EQ(text_of(b.kit->doc.title), "RELOADED");
-    EXPECT_EQ(b.kit->doc.title_length, 8);
-    EXPECT_EQ(b.pc->text(26, 6, 12), "  Mar 3 1996");
-    EXPECT_EQ(b.pc->character(26, 1), menucore::frame_styles[5][0]);  // 8 letters: box at 26
-    EXPECT_EQ(b.pc->attr(28, 8), highlight);
-    EXPECT_EQ(b.pc->text(28, 8, 37), "Reload original settings from old CFG");
+        EXPECT_EQ(text_of(b.kit->doc.title), "RELOADED");
+        EXPECT_EQ(b.kit->doc.title_length, 8);
+        EXPECT_EQ(b.pc->text(26, 6, 12), "  Mar 3 1996");
+        EXPECT_EQ(b.pc->character(26, 1), menucore::frame_styles[5][0]);  // 8 letters: box at 26
+        EXPECT_EQ(b.pc->attr(28, 8), highlight);
+        EXPECT_EQ(b.pc->text(28, 8, 37), "Reload original settings from old CFG");
+    }
 }
 
 TEST(Reload, WithoutCfgMnnSaysSoAndKeepsTheDesign) {

@@ -97,22 +97,77 @@ TEST(PainterSave, StartedOnBackgMnnTheLoadedFileBecomesTheBackup) {
     EXPECT_EQ(cell_in(saved, 0, 0), 0x1E61);
 }
 
-TEST(PainterSave, AFailedWriteIsShownAndWaitsForAKey) {
-    Painter p;
-    // A directory where the file should go: the write cannot replace it.
-    std::filesystem::create_directory(p.dir.path() / "BACKG.MNN");
-    p.start_drawing().close_menu().tap(40, 3);
-    save_and_exit(p).pc.snapshot("failed").type("k");
-    EXPECT_EQ(p.run(), 0);
-    const auto& s = p.pc.snapshot_named("failed");
-    EXPECT_EQ(pc::text_at(s.cells, 10, 13, 10), "File Name:");
-    EXPECT_EQ(pc::text_at(s.cells, 10, 14, 9), "BACKG.MNN");
-    EXPECT_EQ(pc::text_at(s.cells, 10, 16, 26), "Could not write BACKG.MNN!");
-    EXPECT_EQ(pc::text_at(s.cells, 10, 17, 13), "<Hit Any Key>");
-    EXPECT_EQ(pc::text_at(s.cells, 7, 7, 15), "Writing File...");
-    EXPECT_EQ(p.pc.commands(), (std::vector<std::string>{"REN BACKG.MNN BACKG.BAK"}));
-    EXPECT_TRUE(std::filesystem::is_directory(p.dir.path() / "BACKG.MNN"));
-    EXPECT_EQ(p.pc.text(0, 24, 25), "Thanks for Using TINTPAD!");
+TEST(PainterSave, AFailedSaveIsShownAndGoesBackToTheDrawing) {
+    // From the file menu and from the exit question alike.
+    for (const bool from_menu : {true, false}) {
+        SCOPED_TRACE(from_menu ? "Save and Exit" : "the exit question");
+        Painter p;
+        // A directory where the file should go: it cannot be made the backup.
+        std::filesystem::create_directory(p.dir.path() / "BACKG.MNN");
+        real_commands(p);
+        p.start_drawing().close_menu().tap(40, 3);
+        if (from_menu)
+            save_and_exit(p);
+        else
+            p.pc.press(pc::key::esc).type("y");
+        p.pc.snapshot("failed").type("k").snapshot("drawing");
+        p.tap(41, 3);  // the drawing goes on
+        EXPECT_EQ(p.run(), std::nullopt);
+        const auto& s = p.pc.snapshot_named("failed").cells;
+        EXPECT_EQ(pc::text_at(s, 10, 13, 10), "File Name:");
+        EXPECT_EQ(pc::text_at(s, 10, 14, 9), "BACKG.MNN");
+        EXPECT_EQ(pc::text_at(s, 10, 16, 26), "Could not write BACKG.MNN!");
+        EXPECT_EQ(pc::text_at(s, 10, 17, 13), "<Hit Any Key>");
+        if (from_menu) {
+            EXPECT_EQ(pc::text_at(s, 7, 7, 15), "Writing File...");
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(p.dir.path() / "BACKG.MNN"));
+        const auto& drawing = p.pc.snapshot_named("drawing");
+        EXPECT_EQ(drawing.cells[at(40, 3)], arrow_cell);
+        EXPECT_EQ(drawing.cells[at(24, 16)], background);  // the message is gone
+        EXPECT_TRUE(drawing.cursor.hidden());
+        EXPECT_TRUE(p.pc.mouse().visible());
+        EXPECT_EQ(p.cell(41, 3), arrow_cell);
+    }
+}
+
+// The painter's save meets a disk that refuses part of the work, once or twice in a row: the
+// previous picture stays on disk each time, and the last attempt's outcome decides the files.
+TEST(PainterSave, ThePreviousPictureIsOnDiskWhateverFails) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<pc::FileOperation, int>> faults;
+        int failures;  // failed saves before the one that works (or the last, all failing)
+        bool saved;
+        char picture, backup;  // first character of BACKG.MNN and BACKG.BAK; 0 none
+    };
+    using Op = pc::FileOperation;
+    const Case cases[] = {
+        {"success", {}, 0, true, 0x18, 'p'},
+        {"write fails", {{Op::write, 0}}, 1, false, 'p', 'o'},
+        {"delete fails", {{Op::remove, 0}}, 1, false, 'p', 'o'},
+        {"rename fails", {{Op::rename, 0}}, 1, false, 'p', 0},
+        {"move into place fails", {{Op::rename, 1}}, 1, false, 'p', 0},
+        {"two failures, then saved", {{Op::rename, 0}, {Op::write, 1}}, 2, true, 0x18, 'p'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Painter p;
+        p.dir.write("BACKG.MNN", Bytes(3840, 'p'));
+        p.dir.write("BACKG.BAK", Bytes(3840, 'o'));
+        real_commands(p);
+        for (const auto& [operation, skip] : c.faults) p.pc.fail_file_operation(operation, skip);
+        p.start_drawing().close_menu().tap(0, 0);
+        for (int i = 0; i < c.failures; ++i) save_and_exit(p).pc.type("k");
+        if (c.saved) save_and_exit(p);
+        EXPECT_EQ(p.run(), c.saved ? std::optional<int>(0) : std::nullopt);
+        const auto picture = p.dir.read("BACKG.MNN");
+        const auto backup = p.dir.read("BACKG.BAK");
+        EXPECT_EQ(picture ? (*picture)[0] : 0, c.picture);
+        EXPECT_EQ(backup ? (*backup)[0] : 0, c.backup);
+        for (const auto& e : std::filesystem::directory_iterator(p.dir.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with('.')) << e.path();
+    }
 }
 
 TEST(PainterSave, DiscardAndExitStillAsksAndYSavesAfterAll) {
@@ -158,6 +213,17 @@ TEST(PainterLoad, TheNamedFileReplacesTheInitialLayoutAsFarAsItGoes) {
         }
         EXPECT_EQ(s[at(40, 24)] >> 8, 0x07) << c.name;  // the status row is untouched
     }
+}
+
+TEST(PainterLoad, AFileOfAHundredGigabytesLoadsItsFirstCells) {
+    Painter p;
+    p.dir.write("BACKG.MNN", picture_file(1920));
+    std::filesystem::resize_file(p.dir.path() / "BACKG.MNN", std::uintmax_t{100} << 30);
+    p.start_drawing().close_menu(70, 22).pc.snapshot("loaded");
+    EXPECT_EQ(p.run({"BACKG.MNN"}), std::nullopt);
+    const auto& s = p.pc.snapshot_named("loaded").cells;
+    EXPECT_EQ(s[0], 0x1E61);
+    EXPECT_EQ(s[1919], 0x1E61 + 1919 % 26);
 }
 
 TEST(PainterLoad, AnotherFileNameIsLoadedButTheSaveStillGoesToBackgMnn) {

@@ -19,6 +19,9 @@ class TextScreen;
 
 constexpr std::size_t document_field_bytes = 6030;
 constexpr std::size_t background_file_bytes = 3840;
+// The most a document file can hold that its readers use: every data byte stored as 0x0D 0x0A.
+// Readers read no further, whatever the size of the file.
+constexpr std::size_t document_file_limit = 2 * document_field_bytes;
 constexpr Byte glyph_shift = 0x35;  // K: title font bytes are stored as (byte - K) mod 256
 
 // Pure encoding and decoding (no I/O). `encode_document` blank-fills the text fields of `doc` in
@@ -35,12 +38,13 @@ enum class Reader { builder, runtime };
 void decode_document(std::span<const Byte> file, MenuDocument& doc, Reader reader);
 
 // Runs "DEL backup" when the backup exists, then "REN file backup" when the file exists, through
-// the command interpreter. `file_name` may be empty.
-void backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file_name);
+// the command interpreter. `file_name` may be empty. True when both did their work.
+bool backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file_name);
 
-// Builder: writes CFG.MNN with its backup, showing the progress lines. Returns false (after showing
-// a short message and waiting for a key) when the file could not be written; the old data then
-// survives as CFG.BAK and no partial CFG.MNN is left.
+// Builder: writes CFG.MNN with its backup CFG.BAK, showing the progress lines. The new file is
+// written completely before the backup is made, and moved into place only once the backup
+// stands. Returns false (after showing a short message and waiting for a key) when the file could
+// not be written or the backup not made; the previous CFG.MNN then stays as it was.
 bool save_document(TextScreen& screen, MenuDocument& doc);
 // Builder: replaces the document with CFG.MNN, or shows "Cannot find CFG.MNN" and waits for a key.
 void load_document(TextScreen& screen, MenuDocument& doc);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +37,15 @@ struct DirEntry {
 // "notes.tar.gz" match by the same rules ("NOTES.TAR.GZ", "NOTES*.GZ", "N*.*").
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
+// The file operations a disk can refuse, for tests that make one fail.
+enum class FileOperation { write, rename, remove };
+
+// A new file written completely and flushed under a temporary name beside its final name, not yet
+// in place. The temporary name is a dot-file, so no directory search sees it.
+struct StagedFile {
+    std::filesystem::path temporary;
+};
+
 class DosDirectory {
 public:
     // `directory` is the current directory; `programs_directory` holds the installed programs.
@@ -59,12 +70,33 @@ public:
     // Where a file of that name is created: an existing case variant, else the name as given.
     std::filesystem::path resolve_for_create(std::string_view dos_name) const;
 
-    // The whole file; nullopt when it is missing, not a regular file or cannot be read.
-    std::optional<std::vector<std::uint8_t>> read(std::string_view dos_name) const;
-    // Written beside the final name, flushed, renamed into place; false (old file kept, no temporary
-    // file left) on error. A replaced file keeps its permissions; a new one gets 0644 less the
-    // umask. A symbolic link is followed, so the file it points to is replaced.
+    // The file's first `limit` bytes (all of it by default); nullopt when it is missing, not a
+    // regular file or cannot be read. Only what is read is held in memory, whatever the file's
+    // size.
+    std::optional<std::vector<std::uint8_t>> read(
+        std::string_view dos_name,
+        std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+    // Written beside the final name, flushed, renamed into place; false (old file kept, no
+    // temporary file left) on error. A replaced file keeps its permissions; a new one gets 0644
+    // less the umask. A symbolic link is followed, so the file it points to is replaced.
     bool write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const;
+
+    // The steps of a write, for saves that do more between them (a backup). `stage` first
+    // removes what earlier runs that died mid-save left beside `final_path`, then writes the
+    // bytes under a temporary name and flushes them; nullopt (nothing left behind) on error.
+    // The new file takes the permissions of the file it will replace, if any.
+    std::optional<StagedFile> stage(const std::filesystem::path& final_path,
+                                    std::span<const std::uint8_t> bytes) const;
+    // Renames the staged file to `final_path` and makes that durable. With `replace` false an
+    // entry already standing there is never replaced. False on error; the staged file stays.
+    bool place(const StagedFile& staged, const std::filesystem::path& final_path,
+               bool replace) const;
+    void discard(const StagedFile& staged) const;
+
+    // Tests: asked before each write, rename and removal; true makes that operation fail as a full
+    // or write-protected disk would.
+    void set_fault_hook(std::function<bool(FileOperation)> hook) { fault_hook_ = std::move(hook); }
+    bool fails(FileOperation operation) const { return fault_hook_ && fault_hook_(operation); }
 
     // ZINEKIT, ZINEVUE or TINTPAD in any case, with or without .EXE: the installed program, when
     // it exists in the programs directory.
@@ -73,12 +105,14 @@ public:
 private:
     std::filesystem::path directory_;
     std::filesystem::path programs_directory_;
+    std::function<bool(FileOperation)> fault_hook_;
 };
 
 // The command interpreter. With COMSPEC set, a line runs as `COMSPEC /c line`. Otherwise the
 // internal commands CLS, PAUSE, DEL and REN run here with DOS semantics, and every other line
 // goes to the host shell, its first word resolved as DOS does (current directory first, any case,
-// bare or with .COM/.EXE; the system's own program names; then PATH).
+// bare or with .COM/.EXE; the system's own program names; then PATH). A line ends at its first CR
+// or LF, as a DOS command line does.
 //
 // Children run in the current directory with the given descriptors as their standard input and as
 // their standard output and error (a negative descriptor: the parent's own), with default signal

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,9 +61,22 @@ struct CursorState {
     bool underline() const { return (end_line & 0x1F) - (start_line & 0x1F) < 3; }
 };
 
-// A program ends by throwing this (fatal messages, Ctrl-C); `run` catches it and returns the status.
+// A program ends by throwing this (fatal messages, Ctrl-C, a terminating signal, the terminal
+// gone); `run` catches it and returns the status. A program may catch it on the way to keep its
+// work, and then throws it on.
 struct ProgramExit {
     int status;
+    // The signal that ended the program, delivered again once the terminal is restored, so that
+    // whoever started the program sees how it ended; 0 for none.
+    int signal = 0;
+};
+
+// How a save with a backup ended.
+enum class SaveResult {
+    saved,         // the new file is in place, the previous one is the backup
+    not_written,   // the new file could not be written; nothing changed
+    no_backup,     // the backup could not be made; the previous file stays as it was
+    not_replaced,  // the new file could not be put in place; the previous file was put back
 };
 
 class PC {
@@ -108,9 +122,26 @@ public:
     // ---- DOS files, relative to the current directory ----------------------------------------
     std::optional<DirEntry> find_first(std::string_view pattern, std::uint16_t attributes);
     std::optional<std::vector<std::uint8_t>> read_file(std::string_view dos_name);
+    // At most the first `limit` bytes: a reader takes only what its layout can use, so a file of
+    // any size opens as fast as a small one, in the same memory.
+    std::optional<std::vector<std::uint8_t>> read_file(std::string_view dos_name,
+                                                       std::size_t limit);
     // Writes beside the final name and renames into place when complete; false when it failed,
     // in which case any earlier file of that name is untouched.
     bool write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes);
+    // The save of a program's own file, which keeps the previous one as `backup_name`: the new
+    // file is written completely and flushed beside its final name first; only then is the backup
+    // made with the DOS commands (DEL of the old backup, REN of the previous file), each checked
+    // by looking at the files afterwards; then the new file is moved into place. Whatever fails,
+    // the previous data stays on disk and no temporary file is left behind. `before_replace` runs
+    // once the backup stands, just before the move.
+    SaveResult save_with_backup(std::string_view dos_name, std::string_view backup_name,
+                                std::span<const std::uint8_t> bytes,
+                                const std::function<void()>& before_replace = {});
+    // The backup commands alone: "DEL backup" when the backup exists, then "REN file backup" when
+    // the file exists (`file_name` may be empty). True when afterwards the old backup is gone and
+    // the file has become the backup.
+    bool backup_file(std::string_view backup_name, std::string_view file_name);
     const std::filesystem::path& current_directory() const { return files_.directory(); }
     const DosDirectory& files() const { return files_; }
 
@@ -157,6 +188,13 @@ protected:
     virtual void wait_for_any_input() = 0;
     // Runs a command line (the terminal hands the tty to the child; the script records it).
     virtual int execute_command(std::string_view line) = 0;
+    // A save's temporary file now exists at this host path (empty: no longer), so a backend that
+    // must end the program abruptly can still remove it.
+    virtual void note_temporary_file(const std::string& /*host_path*/) {}
+    // For backends: makes file operations fail on request (see DosDirectory::set_fault_hook).
+    void set_file_fault_hook(std::function<bool(FileOperation)> hook) {
+        files_.set_fault_hook(std::move(hook));
+    }
 
     // For backends: input arrived.
     void queue_key(Key k);

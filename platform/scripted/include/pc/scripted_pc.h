@@ -91,6 +91,11 @@ public:
     // The real interpreter in the program's directory, its console on /dev/null.
     int run_real_interpreter(std::string_view line);
 
+    // A disk that refuses: the next write, rename or removal of a file (by the program, the
+    // platform's saves or the real interpreter's DEL and REN) fails, after `skip` more of its kind
+    // have succeeded. Each call adds one failure.
+    ScriptedPC& fail_file_operation(FileOperation operation, int skip = 0);
+
 protected:
     std::int64_t clock_ms() override { return now_ms_ % ms_per_day; }
     TimeOfDay clock_time() override { return time_of_ms(now_ms_ % ms_per_day); }
@@ -118,6 +123,11 @@ private:
     std::vector<Snapshot> snapshots_;
     std::vector<std::string> commands_;
     CommandHandler handler_;
+    struct PendingFault {
+        FileOperation operation;
+        int skip;
+    };
+    std::vector<PendingFault> faults_;
 };
 
 // Runs a program entry (returning its exit status) on a scripted PC: its status, or nullopt when
