@@ -80,6 +80,7 @@ zinevue|.|1|-|@no_terminal@
 zinevue|/nonexistent/magazine|1|-|zinevue: /nonexistent/magazine: No such file or directory
 zinevue|a b|2|-|zinevue: unexpected argument 'b'\nUsage: zinevue .*
 zinevue|-- --bogus|1|-|zinevue: --bogus: No such file or directory
+zinevue|--sample x|2|-|zinevue: --sample takes no DIR\nUsage: zinevue .*
 zinekit||1|-|@no_terminal@
 zinekit|/nonexistent/magazine|1|-|zinekit: /nonexistent/magazine: No such file or directory
 zinekit|a b|2|-|zinekit: unexpected argument 'b'\nUsage: zinekit .*

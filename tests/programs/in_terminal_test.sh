@@ -1,8 +1,8 @@
 #!/bin/sh
-# What the programs report on stderr once the terminal is restored, in a real terminal (tmux),
-# each in an empty directory with stderr going to a file: the message the program showed on the
-# screen, as "<program>: <message>", and the exit status.
-#   terminal_messages_test.sh <folder of the built programs>
+# The programs in a real terminal (tmux), each in an empty directory with stderr going to a file:
+# what they report on stderr once the terminal is restored (the message the program showed on the
+# screen, as "<program>: <message>") and their exit status; and zinevue --sample.
+#   in_terminal_test.sh <folder of the built programs>
 set -eu
 bin=$(cd "$1" && pwd)
 . "$(dirname "$0")/../tmux_session.sh"
@@ -40,4 +40,23 @@ wait_for "Welcome to TINTPAD!"
 [ ! -s "$work/painter_missing.err" ] || fail "tintpad wrote to stderr while running"
 text "$esc"
 expect painter_missing 0 "tintpad: MISSING.MNN: not found; the picture began from the initial layout"
+
+# The sample magazine opens from a private copy in the temporary directory, which is gone after.
+mkdir "$work/tmp"
+run_case sample "TERM=xterm-256color TMPDIR='$work/tmp'" "'$bin/zinevue' --sample"
+wait_for "<hit any key>"
+copies=$(ls "$work/tmp")
+case "$copies" in
+zinevue-sample-*) [ -f "$work/tmp/$copies/CFG.MEU" ] || fail "the copy has no CFG.MEU" ;;
+*) fail "no single copy of the sample in the temporary directory: $copies" ;;
+esac
+keys Enter
+wait_for "PgUp/Dn=Menus; F1=Help;"
+keys Escape
+wait_for "Really Quit? y/n"
+keys y
+wait_for "<Hit Any Key>"
+keys k
+expect sample 0 ""
+[ -z "$(ls "$work/tmp")" ] || fail "the copy of the sample was left behind: $(ls "$work/tmp")"
 echo PASS
