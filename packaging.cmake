@@ -1,0 +1,26 @@
+# `cpack -G DEB` in a build folder: a Debian package of what `cmake --install` puts in place,
+# under /usr, its Depends worked out by dpkg-shlibdeps from the programs' shared libraries.
+set(ZINE_PACKAGE_CONTACT "zine developers <zine@invalid>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME zine)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${ZINE_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu shell of a diskette magazine, in a Linux terminal")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Three programs make up the menu shell of a magazine published on diskette,\n"
+    "run cell for cell as they were designed for an 80x25 text screen, over a\n"
+    "terminal with keyboard and mouse:\n"
+    " - zinevue, what readers start: the introductory screen, then the menu\n"
+    "   of topics and articles, which runs the article behind each line;\n"
+    " - zinekit, the editor's builder, which designs and saves the menu;\n"
+    " - tintpad, the mouse painter for a custom background behind the menu;\n"
+    "and zinediag, which shows what a terminal gives them. A sample magazine is\n"
+    "included (zinevue --sample).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
