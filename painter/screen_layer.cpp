@@ -212,12 +212,16 @@ void Tintpad::wait_for_event() {
         if (mouse_present) poll_mouse();
         if (left_press && modal_mode == 0) {
             if (pace_reference && *pace_reference == now) {
-                // Held back: the still-held button makes the press anew at a later poll.
+                // Held back: the still-held button makes the press anew at a later poll, once
+                // the clock has moved on, which it can do at the next tick.
                 left_press = false;
                 button_state = 0;
+                wait_plan.next_tick();
                 break;
             }
         }
+        // Nothing else the clock says matters: only input can end the wait.
+        wait_plan.input_only();
         if (left_press) pace_reference = now;
         if (pc_.key_waiting() || wake_once || left_press || right_press || both_press) break;
     }

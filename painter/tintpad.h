@@ -173,6 +173,10 @@ private:
     // The clock reading when the last left press was delivered; a left press on the drawing
     // screen waits while the clock still shows it, so a drag paints at most one cell per change.
     std::optional<pc::TimeOfDay> pace_reference;
+    // What the clock can change while the painter waits: nothing, except while a held-back
+    // press waits for the next tick. It lasts between waits too, since the callers poll again
+    // between them.
+    pc::WaitPlan wait_plan{pc_};
 
     // Block corners: the upper-left cell and the cell one past the lower-right one.
     Position block_top_left{};

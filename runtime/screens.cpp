@@ -166,6 +166,8 @@ void Zinevue::run_selection(int selected_box_row, int selected_bar_row) {
 // acts in the menu.
 void Zinevue::hold_not_found_message() {
     const std::uint32_t start = pc_.tick_count();
+    pc::WaitPlan plan(pc_);  // the message's time is up, or a key or a press
+    plan.ticks_after(start, not_found_ticks);
     for (;;) {
         if (pc_.key_waiting()) return;
         if (mouse_present) {

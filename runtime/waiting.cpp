@@ -30,9 +30,13 @@ const std::array<std::array<Byte, saver_logo_width>, saver_logo_height> saver_lo
 }};
 
 void Zinevue::wait_for_input() {
+    // Between minute changes only a key or the mouse can end the wait: the PC may sleep until the
+    // next minute (the clock, the idle count and the screensaver's start) or until input.
+    pc::WaitPlan plan(pc_);
     int last = last_minute;
     for (;;) {
         const pc::TimeOfDay now = pc_.time_of_day();
+        plan.next_minute();
         const int m = now.minute;
         last_minute = m;
         // Any other minute is a change: after a command or a screensaver that ran across the hour
@@ -100,6 +104,7 @@ void Zinevue::run_screensaver() {
 // The built-in screensaver: the picture moves one cell diagonally every three ticks, turning at
 // the edges, until a key is waiting.
 void Zinevue::bounce_logo() {
+    pc::WaitPlan plan(pc_);  // the next frame, or a key
     int x = 0, y = 0, dx = 1, dy = 1, ex = 0, ey = 0;
     auto blank = [&](int column, int row) {
         if (column >= 0 && column < pc::screen_columns && row >= 0 && row < pc::screen_rows)
@@ -139,6 +144,7 @@ void Zinevue::bounce_logo() {
                     saver_logo[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)],
                     doc.hues.highlight_hue);
         const std::uint32_t start = pc_.tick_count();
+        plan.ticks_after(start, 3);
         while (pc_.tick_count() - start < 3) {
         }
     }

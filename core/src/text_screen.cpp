@@ -298,8 +298,10 @@ std::size_t TextScreen::style_index() const {
 // ---- Builder's key wait with clock -------------------------------------------------------------
 
 void TextScreen::wait_key_with_clock() {
+    pc::WaitPlan plan(pc_);  // the clock's next minute, or a key
     for (;;) {
         const pc::TimeOfDay now = pc_.time_of_day();
+        plan.next_minute();
         if (now.minute > last_clock_minute_ || (now.minute == 0 && last_clock_minute_ > 0) ||
             clock_refresh != 0)
             draw_clock(now.hour, now.minute);

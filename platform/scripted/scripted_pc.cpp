@@ -19,7 +19,9 @@ std::string text_at(const Screen& screen, int column, int row, int width) {
     return out;
 }
 
-std::string row_text(const Screen& screen, int row) { return text_at(screen, 0, row, screen_columns); }
+std::string row_text(const Screen& screen, int row) {
+    return text_at(screen, 0, row, screen_columns);
+}
 
 std::string screen_text(const Screen& screen) {
     std::string out;
@@ -119,7 +121,14 @@ void ScriptedPC::take_snapshot(std::string name) {
     snapshots_.push_back(Snapshot{std::move(name), video(), shown_screen(), cursor()});
 }
 
-void ScriptedPC::advance(bool blocking) {
+void ScriptedPC::note_frame() {
+    Screen shown = shown_screen();
+    if (frames_.empty() || frames_.back().shown != shown || frames_.back().cells != video())
+        frames_.push_back({now_ms_, video(), shown});
+}
+
+void ScriptedPC::advance(bool blocking, std::optional<std::int64_t> moment_ms) {
+    note_frame();
     for (;;) {
         if (steps_.empty()) throw ScriptEnded{};
         Step& step = steps_.front();
@@ -135,17 +144,17 @@ void ScriptedPC::advance(bool blocking) {
                 steps_.pop_front();
                 continue;
             }
-            const std::int64_t day = now_ms_ / ms_per_day * ms_per_day;
-            const std::int64_t next = day + ms_of_tick(tick_at(now_ms_ - day) + 1ULL);
-            const std::int64_t to_next = next - now_ms_;
-            if (idle->ms <= to_next) {
-                now_ms_ += idle->ms;
-                steps_.pop_front();
-            } else {
+            for (;;) {
+                const std::int64_t to_next = next_tick_boundary(now_ms_) - now_ms_;
+                if (idle->ms <= to_next || !moment_ms) {
+                    now_ms_ += idle->ms;
+                    steps_.pop_front();
+                    return;
+                }
                 idle->ms -= to_next;
-                now_ms_ = next;
+                now_ms_ += to_next;
+                if (now_ms_ >= *moment_ms) return;
             }
-            return;
         }
         if (auto* key = std::get_if<KeyStep>(&step)) {
             queue_key(key->key);
@@ -161,11 +170,15 @@ void ScriptedPC::advance(bool blocking) {
     }
 }
 
-void ScriptedPC::idle_until_next_tick() { advance(false); }
+void ScriptedPC::idle_until(std::optional<std::int64_t> moment_ms) {
+    ++sleeps_;
+    advance(false, moment_ms);
+}
 
 void ScriptedPC::wait_for_any_input() { advance(true); }
 
 int ScriptedPC::execute_command(std::string_view line) {
+    note_frame();
     commands_.emplace_back(line);
     return handler_ ? handler_(*this, line) : 0;
 }

@@ -14,6 +14,11 @@ std::int64_t ms_of_tick(std::uint64_t tick) {
     return static_cast<std::int64_t>((tick * ms_per_day + ticks_per_day - 1) / ticks_per_day);
 }
 
+std::int64_t next_tick_boundary(std::int64_t ms) {
+    const std::int64_t day = ms / ms_per_day * ms_per_day;
+    return day + ms_of_tick(std::uint64_t{tick_at(ms - day)} + 1);
+}
+
 TimeOfDay time_of_tick(std::uint32_t tick) {
     return time_of_ms(static_cast<std::int64_t>(tick) * ms_per_day / ticks_per_day);
 }
@@ -60,11 +65,69 @@ void PC::note_poll(bool found_something) {
         empty_polls_ = 0;
         return;
     }
-    if (++empty_polls_ >= empty_polls_before_wait) {
-        empty_polls_ = 0;
-        idle_until_next_tick();
-    }
+    if (++empty_polls_ < empty_polls_before_wait) return;
+    empty_polls_ = 0;
+    std::optional<std::int64_t> moment;
+    if (plan_kind_ == plan_every_tick)
+        moment = next_tick_boundary(clock_ms());
+    else if (plan_kind_ == plan_at)
+        moment = plan_ms_;
+    if (const auto own = own_moment_ms()) moment = moment ? std::min(*moment, *own) : *own;
+    idle_until(moment);
 }
+
+std::int64_t PC::read_clock() {
+    last_reading_ms_ = clock_ms();
+    return last_reading_ms_;
+}
+
+std::int64_t PC::next_minute_moment() const {
+    // The minute shown can only change at a tick boundary (the scripted clock, read exactly,
+    // is only polled there): the first boundary after the reading that shows another minute.
+    const std::int64_t reading = last_reading_ms_;
+    const int minute = clock_time_at(reading).minute;
+    std::int64_t at = next_tick_boundary(reading);
+    if (clock_time_at(at).minute != minute) return at;  // the shown time lagged the wall clock
+    const std::int64_t next_minute = (reading / 60'000 + 1) * 60'000;
+    at = next_tick_boundary(next_minute - 1);
+    for (int i = 0; i < 3 && clock_time_at(at).minute == minute; ++i) at = next_tick_boundary(at);
+    return at;
+}
+
+std::int64_t PC::ticks_moment(std::uint32_t start, std::uint32_t ticks) const {
+    const std::int64_t reading = last_reading_ms_;
+    const std::int64_t day = reading / ms_per_day * ms_per_day;
+    const std::uint32_t now = tick_at(reading - day);
+    if (now - start >= ticks) return reading;  // already due, or `start` is from another day
+    const std::uint64_t target = std::uint64_t{start} + ticks;
+    return target >= ticks_per_day ? day + ms_per_day : day + ms_of_tick(target);
+}
+
+WaitPlan::WaitPlan(PC& pc) : pc_(pc), saved_{pc.plan_kind_, pc.plan_ms_} {
+    pc_.plan_kind_ = PC::plan_input_only;
+}
+
+WaitPlan::~WaitPlan() {
+    pc_.plan_kind_ = saved_.kind;
+    pc_.plan_ms_ = saved_.ms;
+}
+
+void WaitPlan::next_minute() {
+    pc_.plan_kind_ = PC::plan_at;
+    pc_.plan_ms_ = pc_.next_minute_moment();
+}
+
+void WaitPlan::ticks_after(std::uint32_t start, std::uint32_t ticks) {
+    pc_.plan_kind_ = PC::plan_at;
+    pc_.plan_ms_ = pc_.ticks_moment(start, ticks);
+}
+
+void WaitPlan::next_tick() {
+    pc_.plan_kind_ = PC::plan_at;
+    pc_.plan_ms_ = next_tick_boundary(pc_.last_reading_ms_);
+}
+
+void WaitPlan::input_only() { pc_.plan_kind_ = PC::plan_input_only; }
 
 bool PC::key_waiting() {
     pump_input();
@@ -97,13 +160,13 @@ void PC::queue_key(Key k) {
 TimeOfDay PC::time_of_day() {
     pump_input();
     note_poll(false);
-    return clock_time();
+    return clock_time_at(read_clock());
 }
 
 std::uint32_t PC::tick_count() {
     pump_input();
     note_poll(false);
-    return tick_at(clock_ms());
+    return tick_at(read_clock() % ms_per_day);
 }
 
 std::uint16_t PC::mouse_reset() {

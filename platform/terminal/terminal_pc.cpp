@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -187,15 +188,18 @@ std::int64_t monotonic_us() {
 
 std::int64_t monotonic_ms() { return monotonic_us() / 1000; }
 
-// Microseconds since local midnight.
-std::int64_t local_us() {
+// The local clock: microseconds since the epoch as the local time zone counts them, so that
+// midnights fall on whole days. Also gives the zone's offset, to turn local moments back into
+// the real-time clock's.
+std::int64_t local_us(std::int64_t* offset_us = nullptr) {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
     const time_t seconds = ts.tv_sec;
     ::localtime_r(&seconds, &local);
-    const std::int64_t s = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    return s * 1'000'000 + ts.tv_nsec / 1000;
+    const std::int64_t offset = static_cast<std::int64_t>(local.tm_gmtoff) * 1'000'000;
+    if (offset_us) *offset_us = offset;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000 + offset;
 }
 
 std::string last_words_text(const std::string& cp437) {
@@ -233,6 +237,10 @@ TerminalPC::TerminalPC()
     }
     wake_read_fd_ = pipe_fds[0];
     wake_write_fd_ = pipe_fds[1];
+    // Idle sleeps end on this timer: on the real-time clock, so that it fires at a moment of the
+    // wall clock and is cancelled when that clock is set. Without one, sleeps fall back to a
+    // timeout, and a clock set is noticed at the next moment only.
+    clock_timer_fd_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
 
     raw_termios_ = saved_termios_;
     raw_termios_.c_iflag &=
@@ -284,6 +292,7 @@ TerminalPC::~TerminalPC() {
     }
     ::close(wake_read_fd_);
     ::close(wake_write_fd_);
+    if (clock_timer_fd_ >= 0) ::close(clock_timer_fd_);
     ::close(tty_fd_);
 }
 
@@ -410,7 +419,10 @@ void TerminalPC::present() {
     if (!bytes.empty()) write_to_terminal(bytes);
 }
 
-std::int64_t TerminalPC::clock_ms() { return local_us() / 1000; }
+std::int64_t TerminalPC::clock_ms() {
+    last_clock_ms_ = local_us() / 1000;
+    return last_clock_ms_;
+}
 
 void TerminalPC::handle_wakeups() {
     char buffer[64];
@@ -490,33 +502,74 @@ void TerminalPC::pump_input() {
     apply_events();
 }
 
-void TerminalPC::wait(std::optional<std::int64_t> wait_us) {
+void TerminalPC::wait(std::optional<std::int64_t> moment_ms) {
     buttons_changed_since_wait_ = false;
     if (decoder_.has_events()) return;
-    if (const auto held = decoder_.deadline()) {
-        const std::int64_t us = std::max<std::int64_t>(0, (*held - monotonic_ms() + 1) * 1000);
-        wait_us = wait_us ? std::min(*wait_us, us) : us;
+    std::optional<std::int64_t> timeout_us;  // the held Esc, and the clock without a timer
+    if (const auto held = decoder_.deadline())
+        timeout_us = std::max<std::int64_t>(0, (*held - monotonic_ms() + 1) * 1000);
+
+    bool timer_armed = false;
+    if (moment_ms) {
+        std::int64_t offset_us = 0;
+        const std::int64_t now_us = local_us(&offset_us);
+        // The clock was set back since the program read it: the moment it named is wrong, so
+        // let it read the clock again at once.
+        if (now_us / 1000 < last_clock_ms_) return;
+        if (now_us >= *moment_ms * 1000) return;
+        if (clock_timer_fd_ >= 0) {
+            const std::int64_t real_us = *moment_ms * 1000 - offset_us;
+            itimerspec when{};
+            when.it_value.tv_sec = static_cast<time_t>(real_us / 1'000'000);
+            when.it_value.tv_nsec = static_cast<long>(real_us % 1'000'000 * 1000);
+            timer_armed =
+                ::timerfd_settime(clock_timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+                                  &when, nullptr) == 0;
+        }
+        if (!timer_armed) {
+            const std::int64_t us = *moment_ms * 1000 - now_us;
+            timeout_us = timeout_us ? std::min(*timeout_us, us) : us;
+        }
     }
-    pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
+
+    pollfd fds[3] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (timer_armed) fds[2].fd = clock_timer_fd_;
     timespec ts{};
-    if (wait_us) {
-        ts.tv_sec = static_cast<time_t>(*wait_us / 1'000'000);
-        ts.tv_nsec = static_cast<long>(*wait_us % 1'000'000 * 1000);
+    if (timeout_us) {
+        ts.tv_sec = static_cast<time_t>(*timeout_us / 1'000'000);
+        ts.tv_nsec = static_cast<long>(*timeout_us % 1'000'000 * 1000);
     }
-    // A wait that timed out saw nothing on either descriptor: no need to look again at once.
-    if (::ppoll(fds, 2, wait_us ? &ts : nullptr, nullptr) != 0) input_check_due_ = true;
+    const int ready = ::ppoll(fds, 3, timeout_us ? &ts : nullptr, nullptr);
+    if (timer_armed) {
+        // Fired, cancelled by a clock set, or not yet: read it empty and disarm it either way.
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t n =
+            ::read(clock_timer_fd_, &expirations, sizeof expirations);
+        const itimerspec off{};
+        ::timerfd_settime(clock_timer_fd_, 0, &off, nullptr);
+    }
+    // What the sleep saw is taken now, so the program's next poll need not look again: a wake by
+    // the clock alone costs this one system call.
+    if (ready > 0) {
+        if (fds[1].revents & POLLIN) handle_wakeups();
+        if (fds[0].revents & POLLIN)
+            read_tty();
+        else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            throw ProgramExit{129};  // the terminal went away
+    }
+    // A sleep cut short by a signal may not have seen what arrived with it.
+    input_check_due_ = ready < 0;
+    last_input_check_us_ = monotonic_us();
 }
 
-void TerminalPC::idle_until_next_tick() {
+void TerminalPC::idle_until(std::optional<std::int64_t> moment_ms) {
     present();
-    const std::int64_t now = local_us();
-    const std::int64_t boundary_ms = ms_of_tick(std::uint64_t{tick_at(now / 1000)} + 1);
-    wait(std::clamp<std::int64_t>(boundary_ms * 1000 - now, 0, 100'000));
+    wait(moment_ms);
 }
 
 void TerminalPC::wait_for_any_input() {
     present();
-    wait(std::nullopt);
+    wait(own_moment_ms());
 }
 
 int TerminalPC::execute_command(std::string_view line) {

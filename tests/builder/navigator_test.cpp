@@ -130,3 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zinekit::test
+
+namespace zinekit::test {
+namespace {
+
+TEST(NavigatorWaiting, TheClockChangesAtTheFirstTickOfTheMinuteAndTheWaitSleepsUntilThen) {
+    Builder b;
+    b.past_first_screen().idle(30 * 60 + 30);
+    EXPECT_EQ(b.run(), std::nullopt);
+    std::optional<std::int64_t> shown;
+    for (const auto& f : b.pc->frames())
+        if (!shown && pc::text_at(f.shown, 0, 24, 5) == "10:01") shown = f.ms;
+    const std::int64_t minute = (10 * 60 + 1) * 60 * 1000LL;
+    const std::uint32_t t = pc::tick_at(minute);
+    EXPECT_EQ(shown, pc::ms_of_tick(t) >= minute ? pc::ms_of_tick(t) : pc::ms_of_tick(t + 1ULL));
+    // Thirty minute changes: about one wake-up each.
+    EXPECT_LE(b.pc->sleeps(), 34u);
+}
+
+}  // namespace
+}  // namespace zinekit::test

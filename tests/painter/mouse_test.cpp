@@ -31,6 +31,32 @@ TEST(PainterMouse, ADragPlacesAtMostOneCellPerChangeOfTheClockAndNeverStalls) {
     EXPECT_EQ(p.cell(32, 2), arrow_cell);
 }
 
+TEST(PainterMouse, AHeldBackPressIsPlacedAtTheNextTick) {
+    Painter p;
+    p.start_drawing().close_menu();
+    p.pc.idle(0.1).mouse_down(30, 2).move_mouse(31, 2).move_mouse(32, 2).idle(0.5).mouse_up(32, 2);
+    EXPECT_EQ(p.run(), std::nullopt);
+    auto placed = [](int column) {
+        return [column](const pc::Screen& s) { return s[at(column, 2)] == arrow_cell; };
+    };
+    std::optional<std::int64_t> first, second;
+    for (const auto& f : p.pc.frames()) {
+        if (!first && placed(30)(f.cells)) first = f.ms;
+        if (!second && placed(32)(f.cells)) second = f.ms;
+    }
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*second, pc::ms_of_tick(pc::tick_at(*first) + 1ULL));
+}
+
+TEST(PainterMouse, WaitingWithNoButtonHeldNeverWakes) {
+    Painter p;
+    p.start_drawing().close_menu();
+    p.pc.idle(0.1).idle(120);
+    EXPECT_EQ(p.run(), std::nullopt);
+    // Every sleep of the painter ends on input or at the end of an idle step, never on the clock.
+    EXPECT_LE(p.pc.sleeps(), 12u);
+}
+
 TEST(PainterMouse, HoldingTheButtonStillPlacesNothingMore) {
     Painter p;
     p.start_drawing().close_menu();

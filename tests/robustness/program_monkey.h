@@ -90,9 +90,9 @@ public:
 
 protected:
     void pump_input() override { count_poll(); }
-    void idle_until_next_tick() override {
+    void idle_until(std::optional<std::int64_t> moment_ms) override {
         check_waiting();
-        ScriptedPC::idle_until_next_tick();
+        ScriptedPC::idle_until(moment_ms);
     }
     void wait_for_any_input() override {
         check_waiting();

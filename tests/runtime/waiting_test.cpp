@@ -179,6 +179,94 @@ TEST(Screensaver, ThePictureBouncesAcrossTheScreenThreeTicksAFrame) {
     EXPECT_EQ(widest->first, 54);
 }
 
+// ---- When things happen, and what waiting costs ------------------------------------------------
+
+constexpr std::int64_t at_time(int hour, int minute, int second = 0) {
+    return ((hour * 60 + minute) * 60 + second) * 1000LL;
+}
+
+// The first tick boundary at or after `ms`: where a program that polls between ticks first sees
+// the clock at `ms`.
+std::int64_t first_tick_from(std::int64_t ms) {
+    const std::uint32_t t = pc::tick_at(ms);
+    return pc::ms_of_tick(t) >= ms ? pc::ms_of_tick(t) : pc::ms_of_tick(t + 1ULL);
+}
+
+// The time of the first frame, at or after `from`, whose screen passes `test`.
+template <class Test>
+std::optional<std::int64_t> first_frame(const pc::ScriptedPC& p, Test test, std::int64_t from = 0) {
+    for (const auto& f : p.frames())
+        if (f.ms >= from && test(f.shown)) return f.ms;
+    return std::nullopt;
+}
+
+TEST(Timing, TheClockChangesAtTheFirstTickOfEachMinute) {
+    Magazine m(sample_document(), {.start = {10, 0, 30, 0}});
+    m.enter_menu().idle(100);
+    EXPECT_EQ(m.run(), std::nullopt);
+    for (int minute : {1, 2}) {
+        const std::string shown = "10:0" + std::to_string(minute);
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(first_frame(m.pc(), [&](const pc::Screen& s) { return clock_text(s) == shown; }),
+                  first_tick_from(at_time(10, minute)));
+    }
+}
+
+TEST(Timing, TheScreensaverStartsAtTheSixthMinuteAndMovesEveryThirdTick) {
+    Magazine m;
+    m.enter_menu().idle(6 * 60 + 2);
+    EXPECT_EQ(m.run(), std::nullopt);
+    std::vector<std::int64_t> moves;
+    std::optional<std::pair<int, int>> last;
+    for (const auto& f : m.pc().frames()) {
+        const auto at = logo_position(f.shown);
+        if (at && at != last) moves.push_back(f.ms);
+        last = at;
+    }
+    ASSERT_GE(moves.size(), 10u);
+    const std::uint32_t start = pc::tick_at(first_tick_from(at_time(10, 6)));
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        EXPECT_EQ(moves[k], pc::ms_of_tick(start + 3 * k)) << "frame " << k;
+}
+
+TEST(Timing, FileNotFoundStaysFiftyFiveTicks) {
+    Magazine m;
+    m.enter_menu().press(key::pgdn).idle(0.3).type("\r").idle(5);
+    EXPECT_EQ(m.run(), std::nullopt);
+    auto message = [](const pc::Screen& s) {
+        return pc::text_at(s, 28, 19, 14) == "File Not Found";
+    };
+    const auto shown = first_frame(m.pc(), message);
+    ASSERT_TRUE(shown.has_value());
+    const auto gone = first_frame(
+        m.pc(), [&](const pc::Screen& s) { return !message(s); }, *shown);
+    EXPECT_EQ(gone, pc::ms_of_tick(pc::tick_at(*shown) + 55ULL));
+}
+
+TEST(Timing, AWaitingMenuSleepsUntilTheNextMinute) {
+    Magazine m(sample_document(), {.start = {10, 0, 30, 0}});
+    m.enter_menu().idle(5 * 60).snapshot("later");
+    EXPECT_EQ(m.run(), std::nullopt);
+    EXPECT_EQ(clock_text(m.pc().snapshot_named("later").cells), "10:05");
+    // Five minute changes: a handful of wake-ups, not thousands.
+    EXPECT_LE(m.pc().sleeps(), 8u);
+}
+
+TEST(Timing, TheScreensaverWakesOncePerFrame) {
+    Magazine m;
+    m.enter_menu().idle(6 * 60 + 10);
+    EXPECT_EQ(m.run(), std::nullopt);
+    std::size_t moves = 0;
+    std::optional<std::pair<int, int>> last;
+    for (const auto& f : m.pc().frames()) {
+        const auto at = logo_position(f.shown);
+        if (at && at != last) ++moves;
+        last = at;
+    }
+    EXPECT_GE(moves, 60u);
+    EXPECT_LE(m.pc().sleeps(), moves + 10);
+}
+
 TEST(Screensaver, TheExternalCommandRunsOnAClearedScreen) {
     MenuDocument doc = sample_document();
     doc.screensaver_enabled = 1;

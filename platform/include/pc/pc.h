@@ -4,7 +4,8 @@
 // Programs see only this class. Two backends derive from it: the terminal (a real POSIX tty) and
 // the scripted PC of the tests. The base keeps everything that both share: video memory, the
 // cursor, the key buffer, the mouse driver's state, the clock arithmetic and the rule that an
-// empty poll, after a few in a row, waits for the next tick or for input instead of spinning.
+// empty poll, after a few in a row, sleeps until input or until the clock can next change what
+// the waiting program does (its WaitPlan; the next tick when it has none) instead of spinning.
 #pragma once
 
 #include <array>
@@ -53,6 +54,9 @@ std::int64_t ms_of_tick(std::uint64_t tick);  // start of that tick, may exceed 
 TimeOfDay time_of_tick(std::uint32_t tick);
 TimeOfDay time_of_ms(std::int64_t ms_since_midnight);
 
+// The first tick boundary after `ms` (milliseconds on the local clock from any midnight).
+std::int64_t next_tick_boundary(std::int64_t ms);
+
 struct CursorState {
     std::uint8_t start_line = 6, end_line = 7;  // start bit 5 set: hidden
     int column = 0, row = 0;
@@ -79,6 +83,40 @@ enum class SaveResult {
     not_replaced,  // the new file could not be put in place; the previous file was put back
 };
 
+class PC;
+
+// A wait's word to the PC about the clock: the next moment at which what the program reads from
+// the clock can change what it does. Polls that find nothing new then sleep until that moment or
+// until input, instead of waking every tick. The plan is computed from the program's latest
+// reading of the clock, so a tick that passes between the reading and the sleep is never lost.
+// It holds while the object lives, starting as "input only", and the enclosing wait's plan holds
+// again when it ends.
+class WaitPlan {
+public:
+    explicit WaitPlan(PC& pc);
+    ~WaitPlan();
+    WaitPlan(const WaitPlan&) = delete;
+    WaitPlan& operator=(const WaitPlan&) = delete;
+
+    // The first tick at which time_of_day() shows another minute than at its latest reading.
+    void next_minute();
+    // The tick at which tick_count() - start reaches `ticks` (or midnight, which starts the count
+    // again, when that comes first).
+    void ticks_after(std::uint32_t start, std::uint32_t ticks);
+    // The next tick: any reading of the time of day may differ from the latest one.
+    void next_tick();
+    // Nothing the clock says matters: only input ends the sleep.
+    void input_only();
+
+private:
+    struct Saved {
+        int kind;
+        std::int64_t ms;
+    };
+    PC& pc_;
+    Saved saved_;
+};
+
 class PC {
 public:
     PC(const PC&) = delete;
@@ -98,16 +136,16 @@ public:
     const CursorState& cursor() const { return cursor_; }
 
     // ---- Keyboard (DOS) ----------------------------------------------------------------------
-    bool key_waiting();        // input status; counts as a poll
-    std::uint8_t read_key();   // one byte without echo; blocks until a key arrives
+    bool key_waiting();       // input status; counts as a poll
+    std::uint8_t read_key();  // one byte without echo; blocks until a key arrives
 
     // ---- Clock -------------------------------------------------------------------------------
-    TimeOfDay time_of_day();   // DOS get time; counts as a poll
+    TimeOfDay time_of_day();     // DOS get time; counts as a poll
     std::uint32_t tick_count();  // BIOS ticks since midnight; counts as a poll
 
     // ---- Mouse driver (interrupt 33h) --------------------------------------------------------
     bool mouse_vector_set() const { return mouse_installed_; }  // get-vector test for a driver
-    std::uint16_t mouse_reset();                                 // 0xFFFF when installed
+    std::uint16_t mouse_reset();                                // 0xFFFF when installed
     void mouse_show() { mouse_.show(); }
     void mouse_hide() { mouse_.hide(); }
     MouseReading mouse_read();  // function 3; counts as a poll
@@ -174,16 +212,25 @@ protected:
        std::uint16_t equipment, bool mouse_installed);
 
     // Backend hooks ---------------------------------------------------------------------------
-    virtual std::int64_t clock_ms() = 0;  // milliseconds since local midnight
-    // The DOS time of day. As on DOS it is kept from the tick count, so it moves only at tick
-    // boundaries; the scripted PC, whose time moves only in whole steps, reads its clock exactly.
-    virtual TimeOfDay clock_time() { return time_of_tick(tick_at(clock_ms())); }
+    // Milliseconds on the local clock, counted from some midnight: the time of day and the tick
+    // count take the days off, and moments to sleep until are given on this same count.
+    virtual std::int64_t clock_ms() = 0;
+    // The DOS time of day at that moment. As on DOS it is kept from the tick count, so it moves
+    // only at tick boundaries; the scripted PC, whose time moves only in whole steps, reads its
+    // clock exactly.
+    virtual TimeOfDay clock_time_at(std::int64_t ms) const {
+        return time_of_tick(tick_at(ms % ms_per_day));
+    }
     // Takes any input that has already arrived (keys into `queue_key`, mouse into `mouse_input`),
     // without blocking.
     virtual void pump_input() = 0;
     // The program has polled several times and found nothing new: show the screen and block
-    // until the next tick boundary or until input arrives.
-    virtual void idle_until_next_tick() = 0;
+    // until input arrives or the clock reaches `moment_ms` (on the count of clock_ms; none: no
+    // time limit). A change of the wall clock ends the sleep too.
+    virtual void idle_until(std::optional<std::int64_t> moment_ms) = 0;
+    // A moment of the backend's own at which what it shows changes by itself (none: there is
+    // nothing such on the screen); idle sleeps end there too.
+    virtual std::optional<std::int64_t> own_moment_ms() { return std::nullopt; }
     // The program blocks on a key: show the screen and block until some input arrives.
     virtual void wait_for_any_input() = 0;
     // Runs a command line (the terminal hands the tty to the child; the script records it).
@@ -204,7 +251,13 @@ protected:
     std::array<Cell, screen_cells> video_{};
 
 private:
+    friend class WaitPlan;
+    enum PlanKind { plan_every_tick, plan_input_only, plan_at };
+
     void note_poll(bool found_something);
+    std::int64_t read_clock();  // clock_ms(), kept as the program's latest reading
+    std::int64_t next_minute_moment() const;
+    std::int64_t ticks_moment(std::uint32_t start, std::uint32_t ticks) const;
 
     CursorState cursor_{};
     std::uint16_t equipment_;
@@ -216,6 +269,9 @@ private:
     bool last_words_are_error_ = false;
     int empty_polls_ = 0;
     std::uint64_t mouse_seen_ = 0;
+    int plan_kind_ = plan_every_tick;
+    std::int64_t plan_ms_ = 0;
+    std::int64_t last_reading_ms_ = 0;
 };
 
 // How many polls in a row may find nothing before the PC waits for the next tick.

@@ -4,8 +4,10 @@
 //
 // Time is virtual and passes only during idle steps. A step is applied when the program is seen
 // waiting (a few empty polls in a row, or a blocking key read), so the program meets each event
-// as it would meet a real one. When the script runs out while the program waits, ScriptEnded is
-// thrown; `run_scripted` turns that into "no exit status".
+// as it would meet a real one. A polling wait sleeps to the moment its WaitPlan names, tick
+// boundary by tick boundary, so the program sees the clock exactly where a real one would wake.
+// When the script runs out while the program waits, ScriptEnded is thrown; `run_scripted` turns
+// that into "no exit status".
 #pragma once
 
 #include <array>
@@ -83,6 +85,16 @@ public:
     const std::vector<std::string>& commands() const { return commands_; }
     std::size_t steps_left() const { return steps_.size(); }
     std::int64_t now_ms() const { return now_ms_; }
+    // What the user saw and when: the screen each time the program was seen waiting with a
+    // screen other than the one before (in video memory or as shown), with the virtual time.
+    struct Frame {
+        std::int64_t ms;
+        Screen cells;  // video memory
+        Screen shown;  // with the mouse pointer laid over it
+    };
+    const std::vector<Frame>& frames() const { return frames_; }
+    // How often the program slept in a polling wait (each one a wake-up on a real terminal).
+    std::size_t sleeps() const { return sleeps_; }
 
     // A handler for the command interpreter: create files, write to the screen as a child would,
     // or run the real interpreter. Without one, commands are only recorded and return 0.
@@ -97,10 +109,10 @@ public:
     ScriptedPC& fail_file_operation(FileOperation operation, int skip = 0);
 
 protected:
-    std::int64_t clock_ms() override { return now_ms_ % ms_per_day; }
-    TimeOfDay clock_time() override { return time_of_ms(now_ms_ % ms_per_day); }
+    std::int64_t clock_ms() override { return now_ms_; }
+    TimeOfDay clock_time_at(std::int64_t ms) const override { return time_of_ms(ms % ms_per_day); }
     void pump_input() override {}
-    void idle_until_next_tick() override;
+    void idle_until(std::optional<std::int64_t> moment_ms) override;
     void wait_for_any_input() override;
     int execute_command(std::string_view line) override;
 
@@ -111,10 +123,13 @@ private:
     struct SnapshotStep { std::string name; };
     using Step = std::variant<KeyStep, MouseStep, IdleStep, SnapshotStep>;
 
-    // Applies steps until one gives the program something to see; a blocking wait lets idle
-    // time pass whole, a polling wait only up to the next tick boundary.
-    void advance(bool blocking);
+    // Applies steps until one gives the program something to see. A blocking wait lets idle
+    // time pass whole; a polling wait lets it pass tick by tick up to the first tick boundary at
+    // or after `moment_ms` (none: the idle step's end), where the program looks again. The end of
+    // an idle step is always a moment the program looks.
+    void advance(bool blocking, std::optional<std::int64_t> moment_ms = std::nullopt);
     void take_snapshot(std::string name);
+    void note_frame();
 
     std::deque<Step> steps_;
     std::uint16_t scripted_buttons_ = 0;
@@ -122,6 +137,8 @@ private:
     std::int64_t now_ms_;
     std::vector<Snapshot> snapshots_;
     std::vector<std::string> commands_;
+    std::vector<Frame> frames_;
+    std::size_t sleeps_ = 0;
     CommandHandler handler_;
     struct PendingFault {
         FileOperation operation;

@@ -44,7 +44,7 @@ public:
 protected:
     std::int64_t clock_ms() override;
     void pump_input() override;
-    void idle_until_next_tick() override;
+    void idle_until(std::optional<std::int64_t> moment_ms) override;
     void wait_for_any_input() override;
     int execute_command(std::string_view line) override;
 
@@ -64,11 +64,14 @@ private:
     void handle_wakeups();
     void read_tty();
     void apply_events();
-    // Blocks until input, a signal, or `wait_us` microseconds (none: no limit).
-    void wait(std::optional<std::int64_t> wait_us);
+    // Blocks until input, a signal, a change of the wall clock, or the local clock reaching
+    // `moment_ms` (none: no limit), and takes what arrived.
+    void wait(std::optional<std::int64_t> moment_ms);
 
     int tty_fd_ = -1;
     int wake_read_fd_ = -1, wake_write_fd_ = -1;
+    int clock_timer_fd_ = -1;
+    std::int64_t last_clock_ms_ = 0;  // the latest reading of the local clock
     termios saved_termios_{};
     termios raw_termios_{};
     std::vector<Mode> modes_;
