@@ -200,6 +200,20 @@ std::optional<std::int64_t> first_frame(const pc::ScriptedPC& p, Test test, std:
     return std::nullopt;
 }
 
+// The times of the frames on which the screensaver's picture stands somewhere new.
+std::vector<std::int64_t> logo_moves(const pc::ScriptedPC& p) {
+    std::vector<std::int64_t> moves;
+    std::pair<int, int> last{-1, -1};
+    for (const auto& f : p.frames()) {
+        const auto at = logo_position(f.shown);
+        if (at && *at != last) {
+            moves.push_back(f.ms);
+            last = *at;
+        }
+    }
+    return moves;
+}
+
 TEST(Timing, TheClockChangesAtTheFirstTickOfEachMinute) {
     Magazine m(sample_document(), {.start = {10, 0, 30, 0}});
     m.enter_menu().idle(100);
@@ -216,13 +230,7 @@ TEST(Timing, TheScreensaverStartsAtTheSixthMinuteAndMovesEveryThirdTick) {
     Magazine m;
     m.enter_menu().idle(6 * 60 + 2);
     EXPECT_EQ(m.run(), std::nullopt);
-    std::vector<std::int64_t> moves;
-    std::optional<std::pair<int, int>> last;
-    for (const auto& f : m.pc().frames()) {
-        const auto at = logo_position(f.shown);
-        if (at && at != last) moves.push_back(f.ms);
-        last = at;
-    }
+    const std::vector<std::int64_t> moves = logo_moves(m.pc());
     ASSERT_GE(moves.size(), 10u);
     const std::uint32_t start = pc::tick_at(first_tick_from(at_time(10, 6)));
     for (std::size_t k = 0; k < moves.size(); ++k)
@@ -256,13 +264,7 @@ TEST(Timing, TheScreensaverWakesOncePerFrame) {
     Magazine m;
     m.enter_menu().idle(6 * 60 + 10);
     EXPECT_EQ(m.run(), std::nullopt);
-    std::size_t moves = 0;
-    std::optional<std::pair<int, int>> last;
-    for (const auto& f : m.pc().frames()) {
-        const auto at = logo_position(f.shown);
-        if (at && at != last) ++moves;
-        last = at;
-    }
+    const std::size_t moves = logo_moves(m.pc()).size();
     EXPECT_GE(moves, 60u);
     EXPECT_LE(m.pc().sleeps(), moves + 10);
 }
