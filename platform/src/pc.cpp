@@ -44,6 +44,7 @@ PC::PC(std::filesystem::path directory, std::filesystem::path programs_directory
 void PC::set_video_mode(int mode) {
     video_.fill(make_cell(0x20, 0x07));
     cursor_ = CursorState{};
+    blink_ = true;
     if (mode == 7) {
         cursor_.start_line = 11;
         cursor_.end_line = 12;

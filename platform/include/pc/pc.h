@@ -134,6 +134,10 @@ public:
     void set_cursor_type(std::uint8_t start_line, std::uint8_t end_line);
     void set_cursor_position(int column, int row);
     const CursorState& cursor() const { return cursor_; }
+    // Video BIOS 10h/1003h: attribute bit 7 blinks (the default, and again after a mode set) or
+    // gives the cell a bright background (iCE colours).
+    void set_blink(bool blink) { blink_ = blink; }
+    bool blink() const { return blink_; }
 
     // ---- Keyboard (DOS) ----------------------------------------------------------------------
     bool key_waiting();       // input status; counts as a poll
@@ -260,6 +264,7 @@ private:
     std::int64_t ticks_moment(std::uint32_t start, std::uint32_t ticks) const;
 
     CursorState cursor_{};
+    bool blink_ = true;
     std::uint16_t equipment_;
     bool mouse_installed_;
     std::deque<std::uint8_t> keys_;
