@@ -45,7 +45,8 @@ std::vector<std::uint8_t> render_png(const art::Canvas& canvas, std::string& err
         options.bits = 8;
         options.icecolors = canvas.ice;
         options.columns = static_cast<std::int16_t>(canvas.width);
-        const int status = own_look ? ansilove_xbin(&ctx, &options) : ansilove_binary(&ctx, &options);
+        const int status =
+            own_look ? ansilove_xbin(&ctx, &options) : ansilove_binary(&ctx, &options);
         if (status != 0 || ctx.png.buffer == nullptr) {
             error = std::string("the renderer failed: ") + ansilove_error(&ctx);
         } else {

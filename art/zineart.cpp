@@ -121,10 +121,16 @@ std::string to_cp437(std::string_view utf8, std::string_view field, std::size_t 
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > utf8.size()) throw Failure{std::string(field) + " is not UTF-8"};
+        const int length = b < 0x80         ? 1
+                           : (b >> 5) == 6  ? 2
+                           : (b >> 4) == 14 ? 3
+                           : (b >> 3) == 30 ? 4
+                                            : 0;
+        if (length == 0 || i + length > utf8.size())
+            throw Failure{std::string(field) + " is not UTF-8"};
         char32_t cp = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
         const auto ch = cp < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(cp))
                                   : pc::unicode_to_cp437(cp);
@@ -134,7 +140,8 @@ std::string to_cp437(std::string_view utf8, std::string_view field, std::size_t 
         out.push_back(static_cast<char>(*ch));
     }
     if (out.size() > width) {
-        notes.push_back(std::string(field) + " cut to its " + std::to_string(width) + " characters");
+        notes.push_back(std::string(field) + " cut to its " + std::to_string(width) +
+                        " characters");
         out.resize(width);
     }
     return out;
@@ -177,7 +184,8 @@ art::Artwork load(const fs::path& path, int width, std::vector<std::string>& not
     }
     auto read = art::read_art(kind.format, bytes, {width});
     if (!read.ok()) throw Failure{path.string() + ": " + read.error().describe()};
-    for (const auto& w : read.value().warnings) notes.push_back(path.string() + ": " + w.describe());
+    for (const auto& w : read.value().warnings)
+        notes.push_back(path.string() + ": " + w.describe());
     return std::move(read.value());
 }
 
@@ -202,7 +210,8 @@ void save(const fs::path& path, const art::Canvas& canvas, const std::optional<a
         for (const auto& w : encoded.warnings) notes.push_back(path.string() + ": " + w.describe());
         bytes = std::move(encoded.bytes);
     }
-    if (const std::string failed = write_output(path, bytes); !failed.empty()) throw Failure{failed};
+    if (const std::string failed = write_output(path, bytes); !failed.empty())
+        throw Failure{failed};
 }
 
 // Whether the format shows iCE colours only through a SAUCE record.
@@ -218,7 +227,8 @@ int convert(const std::vector<std::string>& words, std::ostream& err) {
     if (args.positional.size() != 2) {
         throw Failure{"convert needs IN and OUT\n" + std::string(usage), 2};
     }
-    if (args.has("--ice") && args.has("--blink")) throw Failure{"--ice and --blink exclude each other", 2};
+    if (args.has("--ice") && args.has("--blink"))
+        throw Failure{"--ice and --blink exclude each other", 2};
     int width = 0;
     if (const auto w = args.value("--width")) {
         char* end = nullptr;
@@ -271,12 +281,14 @@ int info(const std::vector<std::string>& words, std::ostream& out, std::ostream&
     const art::Artwork artwork = load(file, 0, notes);
     const FileKind kind = kind_of(file);
     const art::Canvas& c = artwork.canvas;
-    const std::string format =
-        kind.kind == Kind::background ? "menu background" : std::string(art::format_name(kind.format)) +
-                                                               (kind.format == art::Format::text ? "" : " art");
+    const std::string format = kind.kind == Kind::background
+                                   ? "menu background"
+                                   : std::string(art::format_name(kind.format)) +
+                                         (kind.format == art::Format::text ? "" : " art");
     out << file.string() << ": " << format << ", " << c.width << " x " << c.height << " cells\n";
     out << "colours: "
-        << (c.ice ? "iCE (attribute bit 7 gives bright backgrounds)" : "attribute bit 7 blinks") << '\n';
+        << (c.ice ? "iCE (attribute bit 7 gives bright backgrounds)" : "attribute bit 7 blinks")
+        << '\n';
     if (c.palette) out << "palette: its own 16 colours\n";
     if (c.font) {
         out << "font: its own, " << c.font->glyph_count() << " characters of 8 x " << c.font->height
@@ -322,7 +334,8 @@ pc::TimeOfDay parse_clock(const std::optional<std::string>& text) {
         const int n = std::stoi(std::string(digits));
         return n <= max ? n : -1;
     };
-    const int hour = colon == std::string::npos ? -1 : number(std::string_view(*text).substr(0, colon), 23);
+    const int hour =
+        colon == std::string::npos ? -1 : number(std::string_view(*text).substr(0, colon), 23);
     const std::string_view minutes =
         colon == std::string::npos ? std::string_view() : std::string_view(*text).substr(colon + 1);
     const int minute = minutes.size() == 2 ? number(minutes, 59) : -1;

@@ -3,9 +3,9 @@
 //
 // Every program runs on the scripted PC, so the pictures come from the programs themselves and
 // look the same on every machine: the builder's first screen and main screen, a menu designed with
-// the builder's keys (its command editor and its menu test), the painter's first screen and its
-// character menu, and the reader's program on the saved design, with and without the painted
-// background.
+// the builder's keys (its command editor and its menu test), and the painter's first screen and
+// its character menu. The magazine they make is left in <output folder>/magazine for
+// `zineart shot` to take the reader's screens.
 //
 // Usage: zine_screenshot <output folder>
 #include <cstdio>
@@ -18,7 +18,6 @@
 #include "pc/scripted_pc.h"
 #include "tintpad.h"
 #include "zinekit.h"
-#include "zinevue.h"
 
 namespace {
 
@@ -121,25 +120,12 @@ void paint_background(const fs::path& magazine, const fs::path& shots) {
     write_snapshots(shots, p);
 }
 
-// The reader's program on the design the builder saved: its introductory screen and the menu,
-// then once more over the painted background.
-void read_in_runtime(const fs::path& magazine, const fs::path& shots) {
-    fs::copy_file(magazine / "CFG.MNN", magazine / "CFG.MEU", fs::copy_options::overwrite_existing);
-    {
-        pc::ScriptedPC p(options_in(magazine));
-        p.snapshot("zinevue-intro").press(key::space).press(key::pgdn).press(key::down);
-        p.snapshot("zinevue-menu");
-        zinevue::Zinevue reader(p);
-        pc::run_scripted([&] { return reader.run(0, nullptr); });
-        write_snapshots(shots, p);
-    }
-    fs::copy_file(magazine / "BACKG.MNN", magazine / "BACKG.MEU",
+// The magazine as the journey leaves it, put in place for the reader's program (CFG.MEU), so
+// `zineart shot` can take zinevue's screens of it.
+void publish_magazine(const fs::path& magazine, const fs::path& shots) {
+    fs::create_directories(shots / "magazine");
+    fs::copy_file(magazine / "CFG.MNN", shots / "magazine" / "CFG.MEU",
                   fs::copy_options::overwrite_existing);
-    pc::ScriptedPC p(options_in(magazine));
-    p.press(key::space).snapshot("zinevue-background");
-    zinevue::Zinevue reader(p);
-    pc::run_scripted([&] { return reader.run(0, nullptr); });
-    write_snapshots(shots, p);
 }
 
 }  // namespace
@@ -155,7 +141,7 @@ int main(int argc, char** argv) {
         pc::ScratchDirectory magazine;
         design_in_builder(magazine.path(), shots);
         paint_background(magazine.path(), shots);
-        read_in_runtime(magazine.path(), shots);
+        publish_magazine(magazine.path(), shots);
     } catch (const std::exception& e) {
         std::cerr << "zine_screenshot: " << e.what() << '\n';
         return 1;

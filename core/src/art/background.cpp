@@ -36,7 +36,8 @@ Background read_background(std::span<const Byte> file) {
 }
 
 Bytes write_background(const Canvas& canvas, const std::optional<Sauce>& sauce) {
-    const Canvas fitted = fit_canvas(canvas, background_columns, background_rows, blank_cell).canvas;
+    const Canvas fitted =
+        fit_canvas(canvas, background_columns, background_rows, blank_cell).canvas;
     return write_art(Format::bin, fitted, sauce, {}).bytes;
 }
 
