@@ -1,6 +1,4 @@
 // zineart: conversions, pictures and screen shots of text-mode art, on the command line.
-#include <iostream>
-
 #include "zineart.h"
 
-int main(int argc, char** argv) { return zineart::run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) { return zineart::run(argc, argv); }

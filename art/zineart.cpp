@@ -1,7 +1,9 @@
 // The command line and the three commands: convert, info, shot.
 #include "zineart.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "art/art.h"
 #include "art/background.h"
 #include "files.h"
+#include "pc/command_line.h"
 #include "pc/cp437.h"
 #include "picture.h"
 #include "shot.h"
@@ -19,24 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view version = "zineart 1.0";
-constexpr std::string_view usage =
-    "usage: zineart convert IN OUT [--width N] [--ice | --blink] [--title T] [--author A]\n"
-    "                      [--group G]\n"
-    "       zineart info FILE\n"
-    "       zineart shot [DIR] OUT [--clock H:MM] [--intro]\n"
-    "       zineart --help | --version\n"
+constexpr std::string_view summary =
+    "Converts text-mode art between ANSI (.ans), BIN (.bin), XBin (.xb), code page 437 text\n"
+    "(.txt) and menu backgrounds (.MNN, .MEU, .BAK), draws pictures (.png), describes art files\n"
+    "and takes screen shots of a magazine.\n"
     "\n"
-    "Formats go by the file name's ending, in any case: .ans (ANSI art), .bin (cells, 80\n"
-    "columns unless SAUCE or --width says otherwise), .xb (XBin), .txt (code page 437 text),\n"
-    ".png (a picture; output only), and .MNN, .MEU or .BAK (a menu background: 80x24 cells).\n"
-    "\n"
-    "convert  reads IN and writes OUT; a SAUCE record is written when IN had one or --title,\n"
-    "         --author or --group is given. --ice shows attribute bit 7 as bright backgrounds,\n"
-    "         --blink as blink, whatever IN says.\n"
-    "info     names FILE's format, size and SAUCE fields.\n"
-    "shot     writes the menu of the magazine in DIR (default .) as zinevue shows it, with the\n"
-    "         clock at H:MM (default now); --intro: the introductory screen instead.\n";
+    "  convert IN OUT  reads IN and writes OUT, formats by the names' endings in any case;\n"
+    "                  a SAUCE record is written when IN had one or a field is given\n"
+    "  info FILE       names FILE's format, size, colours and SAUCE fields\n"
+    "  shot [DIR] OUT  the menu of the magazine in DIR (default .) as zinevue shows it";
+constexpr std::string_view details =
+    "A BIN file is 80 columns wide unless its SAUCE record or --width says otherwise. A\n"
+    "background holds the top-left 80x24 cells of a picture. A .png is drawn by libansilove\n"
+    "in the 8-pixel VGA font.";
 
 // A failure that ends the command: the message after "zineart: ", and the exit status.
 struct Failure {
@@ -65,54 +63,23 @@ FileKind kind_of(const fs::path& path) {
                   "' (use .ans, .bin, .xb, .txt, .png, or a background .MNN/.MEU/.BAK)"};
 }
 
-// The command line after the command word: positional arguments and --options with values.
+// The options each command takes; the others are refused for it.
 struct Arguments {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for a switch)
-    std::optional<std::string> value(std::string_view name) const {
-        std::optional<std::string> found;
-        for (const auto& [n, v] : options)
-            if (n == name) found = v;
-        return found;
-    }
-    bool has(std::string_view name) const { return value(name).has_value(); }
+    const pc::CommandLine& cli;
+    std::vector<std::string> positional;  // after the command word
+    std::optional<std::string> value(std::string_view name) const { return cli.value(name); }
+    bool has(std::string_view name) const { return cli.given(name); }
 };
 
-Arguments parse(const std::vector<std::string>& words, std::vector<std::string_view> with_value,
-                std::vector<std::string_view> switches) {
-    Arguments args;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        if (w.size() < 2 || w[0] != '-' || w == "-") {
-            args.positional.push_back(w);
-            continue;
-        }
-        if (w == "--") {
-            args.positional.insert(args.positional.end(), words.begin() + i + 1, words.end());
-            break;
-        }
-        const std::size_t eq = w.find('=');
-        const std::string name = w.substr(0, eq);
-        auto listed = [&](const std::vector<std::string_view>& list) {
-            for (auto n : list)
-                if (n == name) return true;
-            return false;
-        };
-        if (listed(with_value)) {
-            if (eq != std::string::npos) {
-                args.options.emplace_back(name, w.substr(eq + 1));
-            } else if (i + 1 < words.size()) {
-                args.options.emplace_back(name, words[++i]);
-            } else {
-                throw Failure{"option '" + name + "' needs a value\n" + std::string(usage), 2};
-            }
-        } else if (listed(switches) && eq == std::string::npos) {
-            args.options.emplace_back(name, "");
-        } else {
-            throw Failure{"unknown option '" + w + "'\n" + std::string(usage), 2};
+void allow_only(const pc::CommandLine& cli, std::string_view command,
+                std::vector<std::string_view> allowed) {
+    for (const std::string_view name :
+         {"width", "ice", "blink", "title", "author", "group", "clock", "intro"}) {
+        if (cli.given(name) && std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+            throw Failure{"option '--" + std::string(name) + "' is not for " + std::string(command),
+                          2};
         }
     }
-    return args;
 }
 
 // UTF-8 from the command line as code page 437 bytes for a SAUCE field of `width` bytes.
@@ -221,16 +188,13 @@ bool needs_record_for_ice(const fs::path& path) {
            (kind.kind == Kind::art && kind.format == art::Format::bin);
 }
 
-int convert(const std::vector<std::string>& words, std::ostream& err) {
-    const Arguments args =
-        parse(words, {"--width", "--title", "--author", "--group"}, {"--ice", "--blink"});
-    if (args.positional.size() != 2) {
-        throw Failure{"convert needs IN and OUT\n" + std::string(usage), 2};
-    }
-    if (args.has("--ice") && args.has("--blink"))
+int convert(const Arguments& args) {
+    allow_only(args.cli, "convert", {"width", "ice", "blink", "title", "author", "group"});
+    if (args.positional.size() != 2) throw Failure{"convert needs IN and OUT", 2};
+    if (args.has("ice") && args.has("blink"))
         throw Failure{"--ice and --blink exclude each other", 2};
     int width = 0;
-    if (const auto w = args.value("--width")) {
+    if (const auto w = args.value("width")) {
         char* end = nullptr;
         const long n = std::strtol(w->c_str(), &end, 10);
         if (w->empty() || *end != '\0' || n < 1 || n > art::max_width) {
@@ -243,12 +207,12 @@ int convert(const std::vector<std::string>& words, std::ostream& err) {
     std::vector<std::string> notes;
     kind_of(out);  // an output name zineart cannot write fails before any reading
     art::Artwork artwork = load(in, width, notes);
-    if (args.has("--ice")) artwork.canvas.ice = true;
-    if (args.has("--blink")) artwork.canvas.ice = false;
+    if (args.has("ice")) artwork.canvas.ice = true;
+    if (args.has("blink")) artwork.canvas.ice = false;
 
     std::optional<art::Sauce> sauce = artwork.sauce;
-    const auto title = args.value("--title"), author = args.value("--author"),
-               group = args.value("--group");
+    const auto title = args.value("title"), author = args.value("author"),
+               group = args.value("group");
     if (title || author || group) {
         if (!sauce) sauce = art::Sauce{}, sauce->date = today();
         if (title) sauce->title = to_cp437(*title, "--title", 35, notes);
@@ -261,7 +225,7 @@ int convert(const std::vector<std::string>& words, std::ostream& err) {
         notes.push_back(out.string() + ": a SAUCE record keeps the iCE colours");
     }
     save(out, artwork.canvas, sauce, false, notes);
-    for (const auto& n : notes) err << "zineart: " << n << '\n';
+    for (const auto& n : notes) pc::print_error("zineart", n);
     return 0;
 }
 
@@ -273,9 +237,10 @@ std::string date_in_words(std::string_view date) {
     return to_utf8(date);
 }
 
-int info(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-    const Arguments args = parse(words, {}, {});
-    if (args.positional.size() != 1) throw Failure{"info needs one FILE\n" + std::string(usage), 2};
+int info(const Arguments& args) {
+    allow_only(args.cli, "info", {});
+    if (args.positional.size() != 1) throw Failure{"info needs one FILE", 2};
+    std::ostream& out = std::cout;
     const fs::path file = args.positional[0];
     std::vector<std::string> notes;
     const art::Artwork artwork = load(file, 0, notes);
@@ -313,7 +278,7 @@ int info(const std::vector<std::string>& words, std::ostream& out, std::ostream&
         if (!s.font_name.empty()) field("SAUCE font: ", s.font_name);
         for (const auto& comment : s.comments) field("comment: ", comment);
     }
-    for (const auto& n : notes) err << "zineart: " << n << '\n';
+    for (const auto& n : notes) pc::print_error("zineart", n);
     return 0;
 }
 
@@ -343,52 +308,53 @@ pc::TimeOfDay parse_clock(const std::optional<std::string>& text) {
     return {static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute), 0, 0};
 }
 
-int shot(const std::vector<std::string>& words, std::ostream& err) {
-    const Arguments args = parse(words, {"--clock"}, {"--intro"});
+int shot(const Arguments& args) {
+    allow_only(args.cli, "shot", {"clock", "intro"});
     if (args.positional.empty() || args.positional.size() > 2) {
-        throw Failure{"shot needs OUT (and a folder before it)\n" + std::string(usage), 2};
+        throw Failure{"shot needs OUT (and a folder before it)", 2};
     }
     const fs::path directory = args.positional.size() == 2 ? args.positional[0] : ".";
     const fs::path out = args.positional.back();
     kind_of(out);
-    const pc::TimeOfDay clock = parse_clock(args.value("--clock"));
+    const pc::TimeOfDay clock = parse_clock(args.value("clock"));
     std::string error;
     const auto canvas =
-        shoot(directory, args.has("--intro") ? ShotScreen::intro : ShotScreen::menu, clock, error);
+        shoot(directory, args.has("intro") ? ShotScreen::intro : ShotScreen::menu, clock, error);
     if (!canvas) throw Failure{error};
     std::vector<std::string> notes;
     save(out, *canvas, std::nullopt, true, notes);
-    for (const auto& n : notes) err << "zineart: " << n << '\n';
+    for (const auto& n : notes) pc::print_error("zineart", n);
     return 0;
 }
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run(int argc, const char* const* argv) {
+    pc::CommandLine cli({.name = "zineart",
+                         .operands = "convert IN OUT | info FILE | shot [DIR] OUT",
+                         .summary = summary,
+                         .min_operands = 1,
+                         .max_operands = 3,
+                         .details = details});
+    cli.option("width", "N", "convert: a BIN (or ANSI) input is N columns wide");
+    cli.flag("ice", "convert: attribute bit 7 gives bright backgrounds (iCE colours)");
+    cli.flag("blink", "convert: attribute bit 7 blinks");
+    cli.option("title", "T", "convert: the SAUCE title (35 characters)");
+    cli.option("author", "A", "convert: the SAUCE author (20 characters)");
+    cli.option("group", "G", "convert: the SAUCE group (20 characters)");
+    cli.option("clock", "H:MM", "shot: the time the status line shows (default: now)");
+    cli.flag("intro", "shot: the introductory screen instead of the menu");
+    if (const auto status = cli.parse(argc, argv)) return *status;
+
+    Arguments args{cli, {cli.operands().begin() + 1, cli.operands().end()}};
+    const std::string& command = cli.operands().front();
     try {
-        if (words.empty()) throw Failure{"no command given\n" + std::string(usage), 2};
-        const std::string command = words.front();
-        words.erase(words.begin());
-        if (command == "--help" || command == "-h") {
-            out << usage;
-            return 0;
-        }
-        if (command == "--version") {
-            out << version << '\n';
-            return 0;
-        }
-        if (command == "convert") return convert(words, err);
-        if (command == "info") return info(words, out, err);
-        if (command == "shot") return shot(words, err);
-        if (!command.empty() && command[0] == '-') {
-            throw Failure{"unknown option '" + command + "'\n" + std::string(usage), 2};
-        }
-        throw Failure{"unknown command '" + command + "'\n" + std::string(usage), 2};
+        if (command == "convert") return convert(args);
+        if (command == "info") return info(args);
+        if (command == "shot") return shot(args);
+        throw Failure{"unknown command '" + command + "'", 2};
     } catch (const Failure& f) {
-        err << "zineart: " << f.message;
-        if (f.message.empty() || f.message.back() != '\n') err << '\n';
-        return f.status;
+        return f.status == pc::exit_usage ? cli.usage_error(f.message) : cli.fail(f.message);
     }
 }
 

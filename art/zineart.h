@@ -3,12 +3,10 @@
 // shots of a magazine's menu as zinevue shows it.
 #pragma once
 
-#include <ostream>
-
 namespace zineart {
 
-// The whole program: 0 done, 1 failed (a message on `err`, no output file replaced), 2 a
-// command line it does not understand.
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// The whole program: 0 done, 1 failed ("zineart: message" on stderr, no output file replaced),
+// 2 a command line it does not understand.
+int run(int argc, const char* const* argv);
 
 }  // namespace zineart

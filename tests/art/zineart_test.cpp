@@ -228,13 +228,15 @@ TEST(Zineart, ErrorsLeaveTheOutputAsItWas) {
         {"convert cut.xb keep.gif", 1, "zineart: cannot tell the format of 'keep.gif'"},
         {"convert keep.bin picture.png", 0, ""},
         {"convert picture.png keep.bin", 1, "zineart: cannot read pictures"},
-        {"convert cut.xb", 2, "zineart: convert needs IN and OUT\nusage: zineart convert"},
+        {"convert cut.xb", 2,
+         "zineart: convert needs IN and OUT\nUsage: zineart [OPTION]... convert IN OUT"},
         {"convert keep.bin x.ans --ice --blink", 2,
          "zineart: --ice and --blink exclude each other"},
         {"convert keep.bin x.ans --width 0", 1, "zineart: --width must be a number of columns"},
-        {"convert keep.bin x.ans --shiny", 2, "zineart: unknown option '--shiny'\nusage: zineart"},
-        {"--frobnicate", 2, "zineart: unknown option '--frobnicate'\nusage: zineart"},
+        {"convert keep.bin x.ans --shiny", 2, "zineart: unknown option '--shiny'\nUsage: zineart"},
+        {"--frobnicate", 2, "zineart: unknown option '--frobnicate'\nUsage: zineart"},
         {"paint", 2, "zineart: unknown command 'paint'"},
+        {"info keep.bin --clock 9:00", 2, "zineart: option '--clock' is not for info"},
         {"shot . x.png", 1, "zineart: no magazine in '.' (CFG.MEU is missing)"},
         {"shot x.png --clock 25:00", 1, "zineart: --clock wants a time as H:MM, not '25:00'"},
     };
@@ -253,7 +255,7 @@ TEST(Zineart, ErrorsLeaveTheOutputAsItWas) {
 
     const Ran help = zineart(dir.path(), "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: zineart convert", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: zineart [OPTION]... convert IN OUT", 0), 0u);
     EXPECT_EQ(help.err, "");
 }
 
