@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     if (const auto status = cli.parse(argc, argv)) return *status;
     if (!cli.operands().empty())
         if (const auto status = cli.change_directory(cli.operands()[0])) return *status;
+    pc::mention_unsaved_work(cli.name(), zinekit::unsaved_work_file,
+                             "rename it to CFG.MNN to reload it");
     return pc::run_on_terminal(cli.name(),
                                [&](pc::PC& pc) { return zinekit::Zinekit(pc).run(argc, argv); });
 }

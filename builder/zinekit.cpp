@@ -93,15 +93,37 @@ int Zinekit::run(int, char**) {
     screen.hide_cursor();
     screen.clear_screen();
     menucore::load_builtin_title_font(doc, 0);
+    saved_design = design_bytes();
 
-    show_first_screen();
-    wait_on_first_screen();
-    start_navigator();
-    navigator();
+    try {
+        show_first_screen();
+        wait_on_first_screen();
+        start_navigator();
+        navigator();
+    } catch (const pc::ProgramExit&) {
+        keep_unsaved_work();
+        throw;
+    }
 
     screen.clear_screen();
     screen.show_cursor();
     return 0;
+}
+
+std::vector<Byte> Zinekit::design_bytes() const {
+    menucore::MenuDocument copy = doc;  // encoding fills the text fields with blanks
+    return menucore::encode_document(copy);
+}
+
+// Ended from outside (a hang-up, a signal, Ctrl-C) with changes not saved: they go beside the
+// real file, which stays as it was.
+void Zinekit::keep_unsaved_work() {
+    const std::vector<Byte> design = design_bytes();
+    if (design == saved_design) return;
+    if (pc.write_file(unsaved_work_file, design))
+        pc.set_last_words("The changes not saved were written to CFG.SAV.");
+    else
+        pc.set_error_message("the changes not saved could not be written to CFG.SAV");
 }
 
 // The introductory screen of the current design, as a reader would see it.
@@ -352,7 +374,7 @@ pc::Key Zinekit::run_entry(pc::Key key) {
         case 3:
             switch (line) {
                 case 8:
-                    menucore::load_document(screen, doc);
+                    if (menucore::load_document(screen, doc)) saved_design = design_bytes();
                     paint_main_screen(0);
                     redraw_bar();
                     break;
@@ -388,6 +410,7 @@ pc::Key Zinekit::run_entry(pc::Key key) {
             switch (line) {
                 case 8:
                     if (menucore::save_document(screen, doc)) {
+                        saved_design = design_bytes();
                         quit_requested = 1;
                         edit_outcome = 0;
                     } else {
@@ -400,7 +423,7 @@ pc::Key Zinekit::run_entry(pc::Key key) {
                     key = esc;
                     break;
                 case 9:
-                    menucore::save_document(screen, doc);
+                    if (menucore::save_document(screen, doc)) saved_design = design_bytes();
                     paint_main_screen(0);
                     quit_requested = 0;
                     edit_outcome = 0;

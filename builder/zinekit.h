@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "menucore/document.h"
 #include "menucore/document_file.h"
@@ -31,6 +32,9 @@ using BoxTitle = Field<menucore::topic_title_width>;
 const std::array<BoxTitle, 5>& builder_box_titles();
 const std::array<std::array<PageLine, 8>, 5>& builder_pages();
 int builder_page_length(int box);
+
+// Where the builder leaves a design that was not saved when it was ended from outside.
+constexpr std::string_view unsaved_work_file = "CFG.SAV";
 
 // Rows of the navigator's boxes: box k starts at row 7 + 3k.
 constexpr int first_box_row = 7;
@@ -69,6 +73,9 @@ public:
     std::int16_t previous_box = 0;           // set by a step that moved the selection, else 0
     std::int16_t previous_line = 0;
     Line dos_command{};  // kept for the whole run, so the last command is offered again
+    // The design as it was last loaded or saved (the default design at start), as file bytes: a
+    // design that encodes differently holds changes not yet saved.
+    std::vector<Byte> saved_design;
 
     // ---- Start-up, main screen, navigator ------------------------------------------------------
     void show_first_screen();
@@ -131,6 +138,8 @@ private:
     void select_current_box();
     void draw_status_line();
     pc::Key run_entry(pc::Key key);
+    std::vector<Byte> design_bytes() const;
+    void keep_unsaved_work();
 
     // Hue editor: the value a line of the "Hues,Frame,Font" page steps, within bottom..top.
     struct HueLine {

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const bool named_file_missing =
         !cli.operands().empty() && !std::filesystem::exists(cli.operands().front(), ec);
+    pc::mention_unsaved_work(cli.name(), tintpad::unsaved_work_file,
+                             "start tintpad BACKG.SAV to go on with it");
     bool file_unread = false;
     const int status = pc::run_on_terminal(cli.name(), [&](pc::PC& pc) {
         tintpad::Tintpad t(pc);

@@ -66,30 +66,45 @@ int Tintpad::run(int argc, const char* const* argv) {
     replaced_cells = picture;
     saved_picture = picture;
 
-    hide_text_cursor();
-    wake_once = 1;
-    show_help_screen("Welcome to TINTPAD!");
-
-    wait_for_event();
-    bool skip_drawing = false;
-    if (!pc_.key_waiting()) {
-        // Entered with a mouse button: that button makes no press until it has been released.
-        wake_once = 1;
-        left_press = false;
-        button_state = 3;
-    } else if (read_key() == pc::key::esc) {
-        skip_drawing = true;
-    }
-    if (!skip_drawing) main_loop();
-    while (!exit_sequence()) {
-        // The save failed: back to the drawing, which exists nowhere else.
-        quit_flag = 0;
+    try {
         hide_text_cursor();
-        show_pointer();
-        repaint_picture();
-        main_loop();
+        wake_once = 1;
+        show_help_screen("Welcome to TINTPAD!");
+
+        wait_for_event();
+        bool skip_drawing = false;
+        if (!pc_.key_waiting()) {
+            // Entered with a mouse button: that button makes no press until it has been released.
+            wake_once = 1;
+            left_press = false;
+            button_state = 3;
+        } else if (read_key() == pc::key::esc) {
+            skip_drawing = true;
+        }
+        if (!skip_drawing) main_loop();
+        while (!exit_sequence()) {
+            // The save failed: back to the drawing, which exists nowhere else.
+            quit_flag = 0;
+            hide_text_cursor();
+            show_pointer();
+            repaint_picture();
+            main_loop();
+        }
+    } catch (const pc::ProgramExit&) {
+        keep_unsaved_work();
+        throw;
     }
     return 0;
+}
+
+// Ended from outside (a hang-up, a signal, Ctrl-C) with a picture not saved: it goes beside the
+// real file, which stays as it was.
+void Tintpad::keep_unsaved_work() {
+    if (picture == saved_picture) return;
+    if (pc_.write_file(unsaved_work_file, picture_bytes(picture)))
+        pc_.set_last_words("The picture not saved was written to BACKG.SAV.");
+    else
+        pc_.set_error_message("the picture not saved could not be written to BACKG.SAV");
 }
 
 void Tintpad::show_help_screen(std::string_view heading) {

@@ -34,6 +34,9 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
+// Where the painter leaves a picture that was not saved when it was ended from outside.
+constexpr std::string_view unsaved_work_file = "BACKG.SAV";
+
 // The picture as the painter starts it: background with the menu's box areas marked.
 ScreenImage initial_layout();
 
@@ -124,6 +127,7 @@ private:
     bool save_picture();  // false (after saying so and a key) when BACKG.MNN was not written
     void file_menu();
     void not_available_box(int top, std::string_view title);
+    void keep_unsaved_work();
 
     pc::Cell current_cell() const {
         return static_cast<pc::Cell>(current_hue * 256 + current_char);

@@ -208,17 +208,18 @@ bool save_document(TextScreen& screen, MenuDocument& doc) {
     return false;
 }
 
-void load_document(TextScreen& screen, MenuDocument& doc) {
+bool load_document(TextScreen& screen, MenuDocument& doc) {
     pc::PC& pc = screen.pc();
     if (!pc.find_first("CFG.MNN", pc::dos_attr_directory)) {
         screen.put_text(28, 49, 15, "Cannot find CFG.MNN", doc.hues.highlight_hue, 0);
         wait_for_one_key(pc);
-        return;
+        return false;
     }
     const auto bytes = pc.read_file("CFG.MNN", document_file_limit);
-    if (!bytes) return;
+    if (!bytes) return false;
     decode_document(*bytes, doc, Reader::builder);
     if (screen.mono_display != 0) force_mono_hues(doc.hues);
+    return true;
 }
 
 bool load_runtime_document(TextScreen& screen, MenuDocument& doc) {

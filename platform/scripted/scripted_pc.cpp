@@ -103,6 +103,11 @@ ScriptedPC& ScriptedPC::snapshot(std::string name) {
     return *this;
 }
 
+ScriptedPC& ScriptedPC::hang_up() {
+    steps_.push_back(HangUpStep{});
+    return *this;
+}
+
 Screen ScriptedPC::shown_screen() const {
     Screen s{};
     for (int r = 0; r < screen_rows; ++r)
@@ -137,6 +142,10 @@ void ScriptedPC::advance(bool blocking, std::optional<std::int64_t> moment_ms) {
             steps_.pop_front();
             take_snapshot(std::move(name));
             continue;
+        }
+        if (std::holds_alternative<HangUpStep>(step)) {
+            steps_.pop_front();
+            throw ProgramExit{129};
         }
         if (auto* idle = std::get_if<IdleStep>(&step)) {
             if (blocking) {

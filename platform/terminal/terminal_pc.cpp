@@ -38,14 +38,44 @@ struct SignalState {
     termios saved{};
     char undo[512]{};
     std::size_t undo_length = 0;
+    // The first signal that asked the program to end; the program ends at its next look at the
+    // terminal, keeping its work on the way.
+    volatile std::sig_atomic_t ending_signal = 0;
+    // A save's temporary file, removed when the program must end at once; the length is set
+    // last, so a handler never sees half a name.
+    char temporary[4096]{};
+    volatile std::sig_atomic_t temporary_length = 0;
 };
 SignalState signal_state;
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals that may come from the program's own fault: the terminal is restored at once and the
+// signal delivered again, since the program cannot go on.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// A program given more than this to end after a signal is ended anyway (it may be waiting for a
+// child that does not end).
+constexpr unsigned ending_grace_seconds = 3;
+
+// Every other signal whose default action ends the process: the program is asked to end in
+// order, as after the terminal went away. SIGXFSZ is not among them: it is ignored, so a write
+// past the file size limit fails like a write to a full disk, and the save says so.
+std::vector<int> ending_signals() {
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                                SIGUSR2, SIGIO,  SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR,  SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
+}
+
 // Signals whose handlers write to the terminal or the wake pipe: blocked while we do so, so
 // their bytes never land inside one of our escape sequences.
-constexpr int deferred_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+sigset_t deferred_signals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGALRM,
+                  SIGUSR1, SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR, SIGSTKFLT})
+        ::sigaddset(&set, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ::sigaddset(&set, s);
+    return set;
+}
 
 void write_raw(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -73,6 +103,12 @@ void restore_terminal_from_signal() {
     ::tcsetattr(s.tty_fd, TCSANOW, &s.saved);
 }
 
+void remove_temporary_from_signal() {
+    SignalState& s = signal_state;
+    if (s.temporary_length > 0) ::unlink(s.temporary);
+    s.temporary_length = 0;
+}
+
 void wake(char why) {
     const int saved_errno = errno;
     if (signal_state.wake_fd >= 0) {
@@ -81,13 +117,30 @@ void wake(char why) {
     errno = saved_errno;
 }
 
-void on_fatal_signal(int sig) {
+// Restores the terminal and ends the process by `sig` with its default action, once the handler
+// that calls this returns (the signal is blocked until then).
+void end_now(int sig) {
     restore_terminal_from_signal();
+    remove_temporary_from_signal();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     ::sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, nullptr);
-    ::raise(sig);  // delivered with the default action once this handler returns
+    ::raise(sig);
+}
+
+void on_fatal_signal(int sig) { end_now(sig); }
+
+void on_ending_signal(int sig) {
+    SignalState& s = signal_state;
+    if (s.ending_signal == 0) {
+        s.ending_signal = sig;
+        wake('T');
+        ::alarm(ending_grace_seconds);
+        return;
+    }
+    // A second signal, or the grace is over: end now, as the first signal asked.
+    end_now(s.ending_signal);
 }
 
 void on_stop_signal(int) {
@@ -105,15 +158,14 @@ void on_ignored_signal(int) {}
 
 void on_terminate() {
     restore_terminal_from_signal();
+    remove_temporary_from_signal();
     std::abort();
 }
 
 class SignalBlock {
 public:
     SignalBlock() {
-        sigset_t set;
-        ::sigemptyset(&set);
-        for (int s : deferred_signals) ::sigaddset(&set, s);
+        const sigset_t set = deferred_signals();
         ::sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -274,6 +326,8 @@ TerminalPC::TerminalPC()
         signal_state.wake_fd = wake_write_fd_;
         signal_state.saved = saved_termios_;
         signal_state.modes_on = 0;
+        signal_state.ending_signal = 0;
+        signal_state.temporary_length = 0;
     }
     install_signal_handlers();
     enter_modes();
@@ -311,14 +365,14 @@ void TerminalPC::install_signal_handlers() {
         if (keep_ignored && old.sa_handler == SIG_IGN) return;
         struct sigaction sa {};
         sa.sa_handler = handler;
-        ::sigemptyset(&sa.sa_mask);
-        for (int s : deferred_signals) ::sigaddset(&sa.sa_mask, s);
+        sa.sa_mask = deferred_signals();
         sa.sa_flags = flags;
         ::sigaction(sig, &sa, &old);
         old_actions_.push_back({sig, old});
     };
-    for (int s : fatal_signals) install(s, on_fatal_signal, 0, true);
+    for (int s : ending_signals()) install(s, on_ending_signal, SA_RESTART, true);
     for (int s : crash_signals) install(s, on_fatal_signal, SA_ONSTACK, false);
+    install(SIGXFSZ, SIG_IGN, 0, false);
     install(SIGTSTP, on_stop_signal, SA_RESTART, true);
     install(SIGCONT, on_wake_signal, SA_RESTART, false);
     install(SIGWINCH, on_wake_signal, SA_RESTART, false);
@@ -326,6 +380,7 @@ void TerminalPC::install_signal_handlers() {
 }
 
 void TerminalPC::remove_signal_handlers() {
+    ::alarm(0);  // the grace after an ending signal, which must not outlive our handlers
     std::set_terminate(old_terminate_);
     for (auto it = old_actions_.rbegin(); it != old_actions_.rend(); ++it)
         ::sigaction(it->first, &it->second, nullptr);
@@ -430,7 +485,10 @@ void TerminalPC::handle_wakeups() {
     for (;;) {
         const ssize_t n = ::read(wake_read_fd_, buffer, sizeof buffer);
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) (buffer[i] == 'W' ? resized : resumed) = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == 'W') resized = true;
+            if (buffer[i] == 'C') resumed = true;  // 'T', an ending signal, is seen by pump_input
+        }
     }
     if (resumed && modes_on_) {
         // Stopped and continued: the shell had the terminal; take it back and repaint.
@@ -479,7 +537,22 @@ void TerminalPC::apply_events() {
     }
 }
 
+void TerminalPC::end_if_signalled() const {
+    if (const int sig = signal_state.ending_signal) throw ProgramExit{128 + sig, sig};
+}
+
+void TerminalPC::note_temporary_file(const std::string& host_path) {
+    SignalBlock block;
+    SignalState& s = signal_state;
+    s.temporary_length = 0;
+    if (host_path.empty() || host_path.size() >= sizeof s.temporary) return;
+    std::memcpy(s.temporary, host_path.c_str(), host_path.size() + 1);
+    s.temporary_length = static_cast<std::sig_atomic_t>(host_path.size());
+}
+
 void TerminalPC::pump_input() {
+    // Every look at the input is where a signal that asks the program to end is taken up.
+    end_if_signalled();
     // Input can only have arrived if a wait ended or time has passed: a program polling in a
     // tight loop looks at the terminal at most once a millisecond, and an idle one once a wake.
     // A held Esc is settled only when nothing more is waiting, so its deadline always looks.
@@ -613,6 +686,26 @@ void leave_last_words(std::string_view program_name, TerminalPC& pc) {
 
 }  // namespace
 
+void mention_unsaved_work(std::string_view program_name, std::string_view dos_name,
+                          std::string_view advice) {
+    std::error_code ec;
+    const auto here = std::filesystem::current_path(ec);
+    if (ec) return;
+    const auto found = DosDirectory(here, here).find_first(dos_name, 0);
+    if (!found) return;
+    std::string line(program_name);
+    line += ": ";
+    line += found->name;
+    line += " holds work not saved when ";
+    line += program_name;
+    line += " last ended; ";
+    line += advice;
+    line += "\n";
+    const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    write_raw(tty >= 0 ? tty : STDERR_FILENO, line.data(), line.size());
+    if (tty >= 0) ::close(tty);
+}
+
 int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>& program) {
     std::unique_ptr<TerminalPC> pc;
     try {
@@ -622,11 +715,13 @@ int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>
         return exit_failure;
     }
     int status = 0;
+    int ending_signal = 0;
     std::string error;
     try {
         status = program(*pc);
     } catch (const ProgramExit& e) {
         status = e.status;
+        ending_signal = e.signal;
     } catch (const std::exception& e) {
         status = exit_failure;
         error = e.what();
@@ -635,6 +730,16 @@ int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>
     leave_last_words(program_name, *pc);
     pc.reset();
     if (!error.empty()) print_error(program_name, error);
+    if (ending_signal != 0) {
+        // Ended by a signal: end by it, now that the terminal is restored, so that whoever
+        // started the program sees how it ended.
+        std::signal(ending_signal, SIG_DFL);
+        sigset_t set;
+        ::sigemptyset(&set);
+        ::sigaddset(&set, ending_signal);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(ending_signal);
+    }
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "builder_fixture.h"
@@ -145,6 +146,57 @@ TEST(SaveOrder, ABackupThatCannotBeMadeKeepsThePreviousFile) {
         if (!directory) {
             EXPECT_EQ(title_in(b.dir, "CFG.BAK"), "OLDER");
         }
+        EXPECT_TRUE(dot_files(b.dir.path()).empty());
+    }
+}
+
+}  // namespace
+}  // namespace zinekit::test
+
+namespace zinekit::test {
+namespace {
+
+// Ended from outside, the builder leaves changes not yet saved in CFG.SAV and nothing else.
+TEST(UnsavedWork, AHangUpLeavesTheChangesNotSavedInCfgSav) {
+    struct Case {
+        const char* name;
+        std::function<void(Builder&)> script;
+        const char* kept;  // title in CFG.SAV; "" none
+    };
+    const auto retitle = [](Builder& b) {
+        b.go_to(1, 1).press(key::enter).press(key::ctrl('y')).type("NEW\r");
+    };
+    const Case cases[] = {
+        {"changed", retitle, "NEW"},
+        {"unchanged", [](Builder&) {}, ""},
+        {"changed and saved",
+         [&](Builder& b) {
+             retitle(b);
+             b.pc->press(key::pgdn, 3).press(key::down).press(key::enter);
+         },
+         ""},
+        {"reloaded", [](Builder& b) { b.go_to(3, 0).press(key::enter); }, ""},
+        {"changed after a reload",
+         [&](Builder& b) {
+             b.go_to(3, 0).press(key::enter).press(key::pgup, 2);
+             b.pc->press(key::down).press(key::enter).press(key::ctrl('y')).type("NEW\r");
+         },
+         "NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Builder b;
+        b.dir.write("CFG.MNN", design_titled("PREVIOUS"));
+        b.pc->on_command(
+            [](pc::ScriptedPC& p, std::string_view line) { return p.run_real_interpreter(line); });
+        b.past_first_screen();
+        c.script(b);
+        b.pc->hang_up();
+        EXPECT_EQ(b.run(), 129);
+        EXPECT_EQ(title_in(b.dir, "CFG.SAV"), c.kept);
+        EXPECT_EQ(b.pc->last_words(),
+                  *c.kept ? "The changes not saved were written to CFG.SAV." : "");
+        EXPECT_NE(title_in(b.dir, "CFG.MNN"), "");
         EXPECT_TRUE(dot_files(b.dir.path()).empty());
     }
 }

@@ -170,6 +170,28 @@ TEST(PainterSave, ThePreviousPictureIsOnDiskWhateverFails) {
     }
 }
 
+// Ended from outside, the painter leaves a picture not yet saved in BACKG.SAV and nothing else.
+TEST(PainterSave, AHangUpLeavesThePictureNotSavedInBackgSav) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "as loaded");
+        Painter p;
+        const Bytes loaded = picture_file(1920);
+        p.dir.write("BACKG.MNN", loaded);
+        p.start_drawing().close_menu(70, 22);
+        if (drawn) p.tap(40, 3);
+        p.pc.hang_up();
+        EXPECT_EQ(p.run({"BACKG.MNN"}), 129);
+        EXPECT_EQ(*p.dir.read("BACKG.MNN"), loaded);
+        const auto kept = p.dir.read("BACKG.SAV");
+        ASSERT_EQ(kept.has_value(), drawn);
+        if (!drawn) continue;
+        ASSERT_EQ(kept->size(), 3840u);
+        EXPECT_EQ(cell_in(*kept, 40, 3), arrow_cell);
+        EXPECT_EQ(cell_in(*kept, 0, 0), 0x1E61);
+        EXPECT_EQ(p.pc.last_words(), "The picture not saved was written to BACKG.SAV.");
+    }
+}
+
 TEST(PainterSave, DiscardAndExitStillAsksAndYSavesAfterAll) {
     for (const char* answer : {"y", "n"}) {
         Painter p;

@@ -47,7 +47,8 @@ bool backup_file(pc::PC& pc, std::string_view backup_name, std::string_view file
 // not be written or the backup not made; the previous CFG.MNN then stays as it was.
 bool save_document(TextScreen& screen, MenuDocument& doc);
 // Builder: replaces the document with CFG.MNN, or shows "Cannot find CFG.MNN" and waits for a key.
-void load_document(TextScreen& screen, MenuDocument& doc);
+// True when the document was read.
+bool load_document(TextScreen& screen, MenuDocument& doc);
 // Runtime: reads CFG.MEU; false when the file is missing or unreadable.
 bool load_runtime_document(TextScreen& screen, MenuDocument& doc);
 // Reads a background file over `image` (a short file fills only the cells it holds).

@@ -71,6 +71,8 @@ public:
     ScriptedPC& wheel(int column, int row, int notches);  // negative up, positive down
     ScriptedPC& idle(double seconds);
     ScriptedPC& snapshot(std::string name);
+    // The terminal goes away while the program waits, as on a hang-up: it ends with status 129.
+    ScriptedPC& hang_up();
 
     // ---- What happened -----------------------------------------------------------------------
     Screen screen() const { return video(); }
@@ -121,7 +123,8 @@ private:
     struct MouseStep { int column, row; std::uint16_t buttons; int wheel = 0; };
     struct IdleStep { std::int64_t ms; };
     struct SnapshotStep { std::string name; };
-    using Step = std::variant<KeyStep, MouseStep, IdleStep, SnapshotStep>;
+    struct HangUpStep {};
+    using Step = std::variant<KeyStep, MouseStep, IdleStep, SnapshotStep, HangUpStep>;
 
     // Applies steps until one gives the program something to see. A blocking wait lets idle
     // time pass whole; a polling wait lets it pass tick by tick up to the first tick boundary at

@@ -25,6 +25,12 @@ namespace pc {
 // to stderr as "<program_name>: <message>"; so messages thrown here carry no program name.
 int run_on_terminal(std::string_view program_name, const std::function<int(PC&)>& program);
 
+// Before a program's first screen: when the file in which it keeps work that was not saved (see
+// ProgramExit) stands in the current directory, one line on the terminal says so, with `advice`;
+// it stays on the terminal's normal screen.
+void mention_unsaved_work(std::string_view program_name, std::string_view dos_name,
+                          std::string_view advice);
+
 // The PC on the controlling terminal. Only one may exist at a time, since signal handlers must
 // find the terminal to restore it.
 class TerminalPC : public PC {
@@ -47,6 +53,7 @@ protected:
     void idle_until(std::optional<std::int64_t> moment_ms) override;
     void wait_for_any_input() override;
     int execute_command(std::string_view line) override;
+    void note_temporary_file(const std::string& host_path) override;
 
 private:
     struct Mode {
@@ -60,6 +67,8 @@ private:
     // flight arrive and drops it.
     void leave_modes(bool drain);
     void publish_undo();  // what a signal handler must write to restore the terminal
+    // Throws the ProgramExit a terminating signal asked for, if one came.
+    void end_if_signalled() const;
     void read_size();
     void handle_wakeups();
     void read_tty();
