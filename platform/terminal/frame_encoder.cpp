@@ -16,7 +16,30 @@ int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 bool is_ascii_glyph(std::uint8_t ch) { return ch == 0 || (ch >= 0x20 && ch < 0x7F); }
 
+// The glyph each group is probed with.
+std::uint8_t probe_glyph(GlyphGroup group) {
+    switch (group) {
+        case GlyphGroup::box_drawing:
+            return 0xC4;  // ─
+        case GlyphGroup::shades:
+            return 0xB0;  // ░
+        case GlyphGroup::blocks:
+            return 0xDB;  // █
+    }
+    return 0xC4;
+}
+
+constexpr int probe_row = 2;
+
 }  // namespace
+
+std::optional<GlyphGroup> glyph_group(std::uint8_t ch) {
+    const char32_t u = cp437_to_unicode(ch);
+    if (u >= 0x2591 && u <= 0x2593) return GlyphGroup::shades;
+    if (u >= 0x2580 && u <= 0x259F) return GlyphGroup::blocks;
+    if (u >= 0x2500 && u <= 0x257F) return GlyphGroup::box_drawing;
+    return std::nullopt;
+}
 
 Rgb vga_colour(int c) {
     static constexpr Rgb palette[16] = {
@@ -29,7 +52,15 @@ Rgb vga_colour(int c) {
 }
 
 FrameEncoder::FrameEncoder(EncoderOptions options) : options_(options) {
-    for (int ch = 0; ch < 256; ++ch) glyphs_[ch] = cp437_to_utf8(static_cast<std::uint8_t>(ch));
+    for (int ch = 0; ch < 256; ++ch) {
+        glyphs_[ch] = cp437_to_utf8(static_cast<std::uint8_t>(ch));
+        narrow_[ch] = is_ascii_glyph(static_cast<std::uint8_t>(ch));
+    }
+}
+
+void FrameEncoder::set_narrow(GlyphGroup group) {
+    for (int ch = 0; ch < 256; ++ch)
+        if (glyph_group(static_cast<std::uint8_t>(ch)) == group) narrow_[ch] = true;
 }
 
 void FrameEncoder::set_origin(int column, int row) {
@@ -152,8 +183,7 @@ void FrameEncoder::move_to(std::string& out, int column, int row,
         bool rewritable = static_cast<std::size_t>(gap) < std::min(cuf_cost, cha_cost);
         for (int c = at_column_; rewritable && c < column; ++c) {
             const Cell cell = shown[static_cast<std::size_t>(row * screen_columns + c)];
-            rewritable =
-                is_ascii_glyph(cell_char(cell)) && pen_known_ && pen_of(cell_attr(cell)) == pen_;
+            rewritable = narrow_[cell_char(cell)] && pen_known_ && pen_of(cell_attr(cell)) == pen_;
         }
         if (rewritable) {
             for (int c = at_column_; c < column; ++c) {
@@ -183,7 +213,7 @@ void FrameEncoder::put_cell(std::string& out, int column, int /*row*/, Cell cell
     const std::uint8_t ch = cell_char(cell);
     set_pen(out, pen_of(attr));
     out += invisible(attr) ? " " : glyphs_[ch];
-    if (!is_ascii_glyph(ch) && !invisible(attr)) {
+    if (!narrow_[ch] && !invisible(attr)) {
         column_known_ = false;  // the terminal may have drawn it one or two columns wide
     } else if (column + 1 < screen_columns) {
         at_column_ = column + 1;
@@ -266,6 +296,78 @@ std::string FrameEncoder::notice(int columns, int rows) {
     out += sync_end;
     invalidate();
     return out;
+}
+
+GlyphWidthProbe::GlyphWidthProbe(const FrameEncoder& encoder) {
+    for (GlyphGroup group : glyph_groups) {
+        request_ += "\x1b[" + std::to_string(probe_row) + "H";
+        request_ += encoder.glyph(probe_glyph(group));
+        request_ += "\x1b[6n";
+    }
+    request_ += "\x1b[5n";
+}
+
+bool GlyphWidthProbe::feed(std::string_view bytes) {
+    pending_ += bytes;
+    std::size_t i = 0;
+    while (i < pending_.size()) {
+        if (pending_[i] != '\x1b') {
+            input_ += pending_[i++];
+            continue;
+        }
+        // ESC [ digits (; digits) and a final byte: an answer when it is R for our row or n.
+        std::size_t j = i + 1;
+        if (j >= pending_.size()) break;
+        if (pending_[j] != '[') {
+            input_ += pending_[i++];
+            continue;
+        }
+        ++j;
+        int numbers[2] = {0, 0}, count = 0;
+        bool digits = false;
+        while (j < pending_.size() &&
+               ((pending_[j] >= '0' && pending_[j] <= '9') || pending_[j] == ';')) {
+            if (pending_[j] == ';') {
+                if (++count > 1) break;
+            } else if (numbers[count] < 10000) {
+                numbers[count] = numbers[count] * 10 + (pending_[j] - '0');
+                digits = true;
+            }
+            ++j;
+        }
+        if (j >= pending_.size()) break;  // the rest is still on its way
+        const char final = pending_[j];
+        const bool position = final == 'R' && count == 1 && numbers[0] == probe_row;
+        const bool status = final == 'n' && count == 0 && digits;
+        if (!position && !status) {
+            input_ += pending_[i++];  // not ours: a key, left for the decoder whole
+            continue;
+        }
+        if (position && answers_ < columns_.size()) columns_[answers_++] = numbers[1];
+        if (status || answers_ == columns_.size()) done_ = true;
+        i = j + 1;
+    }
+    pending_.erase(0, i);
+    return done_;
+}
+
+void GlyphWidthProbe::finish() {
+    input_ += pending_;
+    pending_.clear();
+    done_ = true;
+}
+
+std::string GlyphWidthProbe::take_input() {
+    std::string out;
+    out.swap(input_);
+    return out;
+}
+
+std::vector<GlyphGroup> GlyphWidthProbe::narrow_groups() const {
+    std::vector<GlyphGroup> narrow;
+    for (std::size_t k = 0; k < glyph_groups.size(); ++k)
+        if (columns_[k] == 2) narrow.push_back(glyph_groups[k]);
+    return narrow;
 }
 
 }  // namespace pc::vt

@@ -332,6 +332,32 @@ TerminalPC::TerminalPC()
     install_signal_handlers();
     enter_modes();
     read_size();
+    probe_glyph_widths();
+}
+
+void TerminalPC::probe_glyph_widths() {
+    // Most terminals answer within a few milliseconds; one that has not answered by then is
+    // drawn for the safe way, and its late answers are dropped by the key decoder.
+    constexpr std::int64_t give_up_ms = 150;
+    vt::GlyphWidthProbe probe(encoder_);
+    write_to_terminal(probe.request());
+    const std::int64_t give_up = monotonic_ms() + give_up_ms;
+    bool done = false;
+    for (std::int64_t now = monotonic_ms(); !done && now < give_up; now = monotonic_ms()) {
+        pollfd p{tty_fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN)) break;
+        char buffer[256];
+        const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        done = probe.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    probe.finish();
+    for (vt::GlyphGroup group : probe.narrow_groups()) encoder_.set_narrow(group);
+    // Keys typed while the terminal answered belong to the program.
+    const std::string typed = probe.take_input();
+    if (!typed.empty())
+        decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()),
+                      monotonic_ms());
 }
 
 TerminalPC::~TerminalPC() {

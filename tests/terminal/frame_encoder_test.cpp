@@ -108,6 +108,71 @@ TEST(FrameEncoder, ChangesSendOnlyTheirCellsWithTheLeastMovement) {
     }
 }
 
+TEST(FrameEncoder, AfterGlyphsOfAGroupSeenOneCellWideTheColumnIsNotSetAgain) {
+    const std::string shade = "\xe2\x96\x91", line = "\xe2\x94\x80", block = "\xe2\x96\x88";
+    Sent f(blank());
+    f.encoder.set_narrow(pc::vt::GlyphGroup::shades);
+    f.encoder.set_narrow(pc::vt::GlyphGroup::blocks);
+    at(f.screen, 10, 5) = make_cell(0xB0, 0x07);  // shade
+    at(f.screen, 11, 5) = make_cell(0xDB, 0x07);  // block
+    at(f.screen, 12, 5) = make_cell(0xC4, 0x07);  // box drawing: still the safe way
+    at(f.screen, 13, 5) = make_cell('y', 0x07);
+    at(f.screen, 15, 5) = make_cell(0xB0, 0x07);
+    EXPECT_EQ(f.send(), begin + "\x1b[6;11H" + shade + block + line + "\x1b[14Gy " + shade + end);
+    // An unchanged narrow glyph in a short gap is written again instead of a move.
+    at(f.screen, 9, 5) = make_cell('a', 0x07);
+    at(f.screen, 11, 5) = make_cell('b', 0x07);
+    EXPECT_EQ(f.send(), begin + "\x1b[10Ga" + shade + "b" + end);
+}
+
+TEST(GlyphWidthProbe, AsksForEachGroupAndReadsTheAnswers) {
+    using pc::vt::GlyphGroup;
+    const FrameEncoder encoder;
+    const struct {
+        const char* what;
+        std::vector<std::string> replies;  // as they arrive, in pieces
+        bool complete;
+        std::vector<GlyphGroup> narrow;
+        std::string typed;
+    } cases[] = {
+        {"all one cell wide",
+         {"\x1b[2;2R\x1b[2;2R\x1b[2;2R\x1b[0n"},
+         true,
+         {GlyphGroup::box_drawing, GlyphGroup::shades, GlyphGroup::blocks},
+         ""},
+        {"two cells wide, and split anywhere",
+         {"\x1b[2;3R\x1b", "[2;", "2R\x1b[2;3", "R"},
+         true,
+         {GlyphGroup::shades},
+         ""},
+        {"no position reports: only the status answer", {"\x1b[0n"}, true, {}, ""},
+        {"keys typed meanwhile are kept, a modified F3 among them",
+         {"a\x1b[1;2R\x1b[2;2R\x1b[A\x1b[2;2R\x1b[2;2R"},
+         true,
+         {GlyphGroup::box_drawing, GlyphGroup::shades, GlyphGroup::blocks},
+         "a\x1b[1;2R\x1b[A"},
+        {"no answer at all", {}, false, {}, ""},
+        {"a cut-off sequence is handed on once the probe gives up",
+         {"\x1b[2;2R\x1b["},
+         false,
+         {GlyphGroup::box_drawing},
+         "\x1b["},
+    };
+    for (const auto& c : cases) {
+        pc::vt::GlyphWidthProbe probe(encoder);
+        bool complete = false;
+        for (const auto& piece : c.replies) complete = probe.feed(piece);
+        EXPECT_EQ(complete, c.complete) << c.what;
+        probe.finish();
+        EXPECT_EQ(probe.narrow_groups(), c.narrow) << c.what;
+        EXPECT_EQ(probe.take_input(), c.typed) << c.what;
+    }
+    // One glyph of each group at the start of row 2, each followed by a position request.
+    EXPECT_EQ(
+        pc::vt::GlyphWidthProbe(encoder).request(),
+        "\x1b[2H\xe2\x94\x80\x1b[6n\x1b[2H\xe2\x96\x91\x1b[6n\x1b[2H\xe2\x96\x88\x1b[6n\x1b[5n");
+}
+
 // The SGR the encoder sends for a cell of this attribute when the pen is unknown.
 std::string sgr_for(std::uint8_t attr, EncoderOptions options = {}) {
     FrameEncoder e(options);

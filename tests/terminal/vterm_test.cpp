@@ -113,6 +113,27 @@ TEST(FrameEncoderThroughVterm, FramesAndDiffsMatchCellForCell) {
     }
 }
 
+// A terminal that draws every ambiguous group one cell wide, as libvterm does: the columns the
+// encoder no longer sends must still land every cell in its place.
+TEST(FrameEncoderThroughVterm, NarrowGlyphGroupsWithoutColumnMovesMatchCellForCell) {
+    std::mt19937 random(13);
+    Emulator emulator(pc::screen_rows, pc::screen_columns);
+    pc::vt::FrameEncoder encoder;
+    for (auto group : pc::vt::glyph_groups) encoder.set_narrow(group);
+    Screen video;
+    for (int i = 0; i < pc::screen_cells; ++i)
+        video[static_cast<std::size_t>(i)] = pc::make_cell(static_cast<std::uint8_t>(0xB0 + i % 48),
+                                                           static_cast<std::uint8_t>(i / 80 + 1));
+    emulator.feed(encoder.encode(video, {}, cursor_at(0, 0)));
+    expect_grid(emulator, video, 0, 0, "first frame");
+    for (int round = 0; round < 20; ++round) {
+        for (int n = 0; n < 60; ++n)
+            video[random() % pc::screen_cells] = static_cast<Cell>(random() & 0xFFFF);
+        emulator.feed(encoder.encode(video, {}, cursor_at(round, round)));
+        expect_grid(emulator, video, 0, 0, "diff");
+    }
+}
+
 TEST(FrameEncoderThroughVterm, ALargerTerminalShowsTheAreaCentred) {
     std::mt19937 random(11);
     Emulator emulator(31, 100);

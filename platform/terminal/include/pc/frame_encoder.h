@@ -2,14 +2,18 @@
 //
 // It keeps what it last sent and sends only what changed: cells that differ, cursor moves and
 // colour codes only where needed, each frame inside synchronized-output markers so a terminal
-// shows it at once. After any glyph outside ASCII the column is set absolutely again, so a
-// terminal that draws such a glyph with another width cannot shift the rest of the row.
+// shows it at once. After a glyph outside ASCII the column is set absolutely again, so a
+// terminal that draws such a glyph with another width cannot shift the rest of the row, unless
+// the terminal was seen to draw that glyph's group one cell wide (GlyphWidthProbe).
 // No I/O: the caller writes the returned bytes in one write.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -51,9 +55,21 @@ struct Rgb {
 // The VGA text-mode palette, indexed by DOS colour.
 Rgb vga_colour(int dos_colour);
 
+// The groups of code page 437 glyphs whose width a terminal chooses (one cell or two: Unicode
+// leaves them ambiguous). Each group is drawn alike, so one glyph of it tells for all.
+enum class GlyphGroup { box_drawing, shades, blocks };
+constexpr std::array<GlyphGroup, 3> glyph_groups = {GlyphGroup::box_drawing, GlyphGroup::shades,
+                                                    GlyphGroup::blocks};
+std::optional<GlyphGroup> glyph_group(std::uint8_t ch);
+
 class FrameEncoder {
 public:
     explicit FrameEncoder(EncoderOptions options = {});
+
+    // The bytes that draw a code page 437 character.
+    const std::string& glyph(std::uint8_t ch) const { return glyphs_[ch]; }
+    // The terminal draws this group's glyphs one cell wide: the column after them is known.
+    void set_narrow(GlyphGroup group);
 
     // Where the 80x25 area starts on the terminal (0-based). Forces a full repaint.
     void set_origin(int column, int row);
@@ -100,6 +116,34 @@ private:
     // What the cursor looks like now: -1 unknown, else 0 hidden, 1 underline, 2 block.
     int cursor_look_ = -1;
     std::array<std::string, 256> glyphs_;
+    std::array<bool, 256> narrow_{};  // drawn one cell wide for certain
+};
+
+// Asks the terminal, once at start, how wide it draws one glyph of each group: the glyph is
+// drawn at the start of row 2 and the cursor's position reported after it, and a status report
+// last marks the end of the answers (a terminal without position reports gives only that).
+// Answers are always for row 2, so one that comes too late reads to the key decoder as a
+// sequence of no key, and a modified F3 (row 1) is never taken for one. No I/O: the caller
+// writes `request`, feeds what the terminal sends, and hands the rest on as typed input.
+class GlyphWidthProbe {
+public:
+    explicit GlyphWidthProbe(const FrameEncoder& encoder);
+    const std::string& request() const { return request_; }
+    // Takes bytes from the terminal; true once every answer is in.
+    bool feed(std::string_view bytes);
+    // Bytes that were no answer (keys typed meanwhile), in order; a partial sequence at the end
+    // too, once `finish` has given up on the rest.
+    std::string take_input();
+    void finish();
+    // The groups the terminal drew one cell wide.
+    std::vector<GlyphGroup> narrow_groups() const;
+
+private:
+    std::string request_;
+    std::string pending_, input_;
+    std::array<int, glyph_groups.size()> columns_{};  // reported column, 0 before the answer
+    std::size_t answers_ = 0;
+    bool done_ = false;
 };
 
 }  // namespace pc::vt

@@ -70,6 +70,8 @@ private:
     // Throws the ProgramExit a terminating signal asked for, if one came.
     void end_if_signalled() const;
     void read_size();
+    // Learns how wide the terminal draws the glyphs whose width it chooses.
+    void probe_glyph_widths();
     void handle_wakeups();
     void read_tty();
     void apply_events();
