@@ -319,6 +319,9 @@ TEST_F(TmuxTest, EveryKeyArrivesWithItsDosCode) {
         {"\x1bOA", true, "key 00 48"},
         {"\x1b[1;5D", true, "key 00 73"},
         {"\x1b[99~", true, "key 2E"},  // unknown: nothing, so the marker stays last
+        // Answers to the glyph-width probe at start that come too late are no keys.
+        {"\x1b[2;2R", true, "key 2E"},
+        {"\x1b[0n", true, "key 2E"},
         {"\xc3\xa9", true, "key 82"},
         {"\xe2\x96\x91", true, "key B0"},
     };
