@@ -10,7 +10,8 @@
 
 namespace zineread {
 
-std::optional<ArticleFile> ArticleFile::open(const std::filesystem::path& path, std::string& error) {
+std::optional<ArticleFile> ArticleFile::open(const std::filesystem::path& path,
+                                             std::string& error) {
     // Without O_NONBLOCK a pipe of that name would wait for a writer; the fstat below refuses it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {

@@ -25,13 +25,20 @@ struct KeyAction {
 };
 
 constexpr KeyAction key_actions[] = {
-    {pc::key::up, Action::line_up},       {pc::key::down, Action::line_down},
-    {pc::key::pgup, Action::page_up},     {pc::key::pgdn, Action::page_down},
-    {pc::key::space, Action::page_down},  {pc::key::home, Action::top},
-    {pc::key::end, Action::bottom},       {'/', Action::search},
-    {pc::key::f3, Action::search_next},   {'n', Action::search_next},
-    {'N', Action::search_next},           {pc::key::esc, Action::back},
-    {'q', Action::back},                  {'Q', Action::back},
+    {pc::key::up, Action::line_up},
+    {pc::key::down, Action::line_down},
+    {pc::key::pgup, Action::page_up},
+    {pc::key::pgdn, Action::page_down},
+    {pc::key::space, Action::page_down},
+    {pc::key::home, Action::top},
+    {pc::key::end, Action::bottom},
+    {'/', Action::search},
+    {pc::key::f3, Action::search_next},
+    {'n', Action::search_next},
+    {'N', Action::search_next},
+    {pc::key::esc, Action::back},
+    {'q', Action::back},
+    {'Q', Action::back},
 };
 
 constexpr std::optional<Action> action_of(pc::Key key) {

@@ -55,7 +55,8 @@ Search::Outcome Search::step(std::uint64_t rows) {
         }
         text = carry_;
         for (int c = 0; c < row->used; ++c)
-            text += static_cast<char>(fold_case(pc::cell_char(row->cells[static_cast<std::size_t>(c)])));
+            text += static_cast<char>(
+                fold_case(pc::cell_char(row->cells[static_cast<std::size_t>(c)])));
         for (std::size_t at = text.find(pattern_); at != std::string::npos;
              at = text.find(pattern_, at + 1)) {
             Match m;

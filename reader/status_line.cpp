@@ -10,8 +10,8 @@ struct KeyLabel {
     Action action;
 };
 constexpr KeyLabel key_labels[] = {
-    {"\x18", Action::line_up}, {"\x19", Action::line_down}, {"PgUp", Action::page_up},
-    {"PgDn", Action::page_down}, {"Home", Action::top},      {"End", Action::bottom},
+    {"\x18", Action::line_up},   {"\x19", Action::line_down}, {"PgUp", Action::page_up},
+    {"PgDn", Action::page_down}, {"Home", Action::top},       {"End", Action::bottom},
     {"/Find", Action::search},   {"Esc", Action::back},
 };
 
@@ -47,9 +47,8 @@ std::string position_text(const Position& p) {
     return text;
 }
 
-StatusLine lay_out_status(std::string_view title, std::string_view author,
-                          const Position& position, std::string_view message,
-                          const StatusColours& colours) {
+StatusLine lay_out_status(std::string_view title, std::string_view author, const Position& position,
+                          std::string_view message, const StatusColours& colours) {
     StatusLine line;
     LineWriter w(line, colours.text);
 
@@ -77,7 +76,8 @@ StatusLine lay_out_status(std::string_view title, std::string_view author,
         if (!author.empty()) left += std::string(" by ") + std::string(author);
     }
     const int room = where_start - 2;
-    if (static_cast<int>(left.size()) > room) left.resize(static_cast<std::size_t>(std::max(0, room)));
+    if (static_cast<int>(left.size()) > room)
+        left.resize(static_cast<std::size_t>(std::max(0, room)));
     w.put(1, left, left_attr);
     return line;
 }

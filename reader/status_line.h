@@ -34,9 +34,9 @@ struct StatusLine {
 };
 
 struct Position {
-    std::uint64_t line = 0;        // of the top row, from 1; 0 for an empty article
-    std::uint64_t lines = 0;       // known so far
-    bool all_counted = false;      // false: the article goes on past what is counted
+    std::uint64_t line = 0;    // of the top row, from 1; 0 for an empty article
+    std::uint64_t lines = 0;   // known so far
+    bool all_counted = false;  // false: the article goes on past what is counted
     int percent = 0;
 };
 
@@ -44,9 +44,8 @@ struct Position {
 std::string position_text(const Position& position);
 
 // The line with a message (a search's outcome) in place of the title, when there is one.
-StatusLine lay_out_status(std::string_view title, std::string_view author,
-                          const Position& position, std::string_view message,
-                          const StatusColours& colours);
+StatusLine lay_out_status(std::string_view title, std::string_view author, const Position& position,
+                          std::string_view message, const StatusColours& colours);
 
 // The search prompt in place of the status line: "Find: " and the text typed so far.
 StatusLine lay_out_prompt(std::string_view typed, const StatusColours& colours);

@@ -85,8 +85,8 @@ void Zineread::poll_mouse() {
     buttons_ = m.buttons;
     if (!pressed || m.y / 8 != status_row) return;
     const int column = m.x / 8;
-    const StatusLine line = lay_out_status(article_.title, article_.author, position(), message_,
-                                           colours_);
+    const StatusLine line =
+        lay_out_status(article_.title, article_.author, position(), message_, colours_);
     for (const StatusKey& k : line.keys)
         if (column >= k.first && column < k.end) clicked_ = k.action;
 }
@@ -225,7 +225,7 @@ void Zineread::run_search(Search search) {
         return;
     }
     match_ = search.match();
-    message_ = search.wrapped() ? "Search went on from the top" : "";
+    message_ = search.wrapped() ? "Search wrapped" : "";
     const bool spans = match_->first_row < match_->length;
     if (match_->row < top_ || match_->row + (spans ? 1 : 0) >= top_ + page_rows)
         scroll_to(match_->row);

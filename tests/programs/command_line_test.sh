@@ -87,6 +87,11 @@ zinekit|a b|2|-|zinekit: unexpected argument 'b'\nUsage: zinekit .*
 tintpad|BACKG.MNN|1|-|@no_terminal@
 tintpad|a b|2|-|tintpad: unexpected argument 'b'\nUsage: tintpad .*
 zinediag|x|2|-|zinediag: unexpected argument 'x'\nUsage: zinediag .*
+zineread||2|-|zineread: missing FILE\nUsage: zineread .*
+zineread|a b|2|-|zineread: unexpected argument 'b'\nUsage: zineread .*
+zineread|missing.txt|1|-|zineread: missing.txt: No such file or directory
+zineread|/|1|-|zineread: /: Is a directory
+zineread|/dev/null|1|-|zineread: /dev/null: not a regular file
 TABLE
 
 [ "$failures" = 0 ] || { echo "$failures cases failed" >&2; exit 1; }
