@@ -24,6 +24,7 @@ int Zinevue::run(int, char**) {
         show_farewell();
         return 0;
     } catch (const pc::ProgramExit& e) {
+        if (e.signal != 0) throw;  // ends by its signal once the terminal is restored
         return e.status;
     }
 }

@@ -377,20 +377,26 @@ bool DosDirectory::place(const StagedFile& staged, const std::filesystem::path& 
 
 void DosDirectory::discard(const StagedFile& staged) const { ::unlink(staged.temporary.c_str()); }
 
-bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const {
+std::optional<std::filesystem::path> DosDirectory::write_target(std::string_view dos_name) const {
     std::filesystem::path final_path = resolve_for_create(dos_name);
     std::error_code ec;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(final_path, ec))) {
         const auto target = std::filesystem::weakly_canonical(final_path, ec);
-        if (ec) return false;
+        if (ec) return std::nullopt;
         final_path = target;
     }
     struct stat old {};
     if (::stat(final_path.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
-        return false;  // a directory or device in the way
-    const auto staged = stage(final_path, bytes);
+        return std::nullopt;  // a directory or device in the way
+    return final_path;
+}
+
+bool DosDirectory::write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const {
+    const auto final_path = write_target(dos_name);
+    if (!final_path) return false;
+    const auto staged = stage(*final_path, bytes);
     if (!staged) return false;
-    if (place(*staged, final_path, true)) return true;
+    if (place(*staged, *final_path, true)) return true;
     discard(*staged);
     return false;
 }

@@ -197,9 +197,6 @@ std::optional<std::vector<std::uint8_t>> PC::read_file(std::string_view dos_name
     return files_.read(dos_name, limit);
 }
 
-bool PC::write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes) {
-    return files_.write(dos_name, bytes);
-}
 
 bool PC::backup_file(std::string_view backup_name, std::string_view file_name) {
     // Whatever the interpreter said, the files tell whether a command did its work: a DEL that
@@ -246,6 +243,20 @@ private:
 };
 
 }  // namespace
+
+bool PC::write_file(std::string_view dos_name, std::span<const std::uint8_t> bytes) {
+    const auto final_path = files_.write_target(dos_name);
+    if (!final_path) return false;
+    auto staged = files_.stage(*final_path, bytes);
+    if (!staged) return false;
+    const std::function<void(const std::string&)> note = [this](const std::string& path) {
+        note_temporary_file(path);
+    };
+    StagedGuard guard(files_, std::move(*staged), note);
+    if (!files_.place(guard.staged(), *final_path, true)) return false;
+    guard.placed();
+    return true;
+}
 
 SaveResult PC::save_with_backup(std::string_view dos_name, std::string_view backup_name,
                                 std::span<const std::uint8_t> bytes,

@@ -80,6 +80,9 @@ public:
     // temporary file left) on error. A replaced file keeps its permissions; a new one gets 0644
     // less the umask. A symbolic link is followed, so the file it points to is replaced.
     bool write(std::string_view dos_name, std::span<const std::uint8_t> bytes) const;
+    // Where `write` puts that name: a symbolic link's target; nullopt when a directory or device
+    // stands there.
+    std::optional<std::filesystem::path> write_target(std::string_view dos_name) const;
 
     // The steps of a write, for saves that do more between them (a backup). `stage` first
     // removes what earlier runs that died mid-save left beside `final_path`, then writes the
