@@ -178,7 +178,7 @@ TEST(DosCommands, ComspecRunsTheLineWithSlashC) {
     make_script(m.dir, "shell", "printf '%s|' \"$0\" \"$@\" > args.out\nexit 3");
     m.dir.write("X.BAK", "x");
     const std::string comspec = (m.dir.path() / "shell").string();
-    const auto r = run_line(m.files, "DEL X.BAK", {}, comspec);
+    const auto r = run_line(m.files, "DEL X.BAK\r\nDEL *.*", {}, comspec);
     EXPECT_EQ(r.status, 3);
     // It ran in the current directory and got the line whole; DEL was its business, not ours.
     const auto args = m.dir.read("args.out");
@@ -234,6 +234,10 @@ TEST(DosCommands, FirstWordIsLookedForInTheCurrentDirectoryFirst) {
         {"tintpad.exe x", 0, "painter:x\n"},
         {"ZINEVUE", 0, "the magazine zinevue\n"},
         {"view a | tr a-z A-Z", 0, "VIEW:A\n"},  // the rest stays a shell line
+        // A line ends at its first CR or LF: what follows never runs.
+        {"VIEW a\necho second", 0, "view:a\n"},
+        {"echo one\recho two\r\n", 0, "one\n"},
+        {"\nVIEW b", 0, ""},
         {"exit 5", 5, ""},
         {"echo out; echo err >&2", 0, "out\nerr\n"},
         {"kill -TERM $$", 128 + SIGTERM, ""},

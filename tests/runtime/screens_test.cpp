@@ -1,4 +1,6 @@
 // zinevue's introductory screen with its pop-up command, the help page and the running of a line.
+#include <filesystem>
+
 #include "zinevue_test_support.h"
 
 namespace zinevue_test {
@@ -204,6 +206,26 @@ TEST(RunSelection, RunsAPresentProgramOnAClearedScreenAndComesBack) {
     EXPECT_TRUE(m.pc().mouse().visible());
     EXPECT_EQ(m.pc().mouse().column(), 39);
     EXPECT_EQ(m.pc().mouse().row(), 6);
+}
+
+// A line end stored inside a command field ends the command there, as on DOS: the rest never runs
+// as a second command.
+TEST(RunSelection, ACommandEndsAtItsFirstLineEnd) {
+    MenuDocument doc = sample_document();
+    set_line(doc.topics[0].commands[0], "VIEW A.TXT\ntouch AFTER_LF");
+    set_line(doc.topics[0].commands[1], "VIEW B.TXT\rtouch AFTER_CR");
+    Magazine m(doc);
+    m.dir.write("VIEW", "#!/bin/sh\necho \"$1\" >> viewed\n");
+    std::filesystem::permissions(m.dir.path() / "VIEW", std::filesystem::perms::owner_all);
+    m.pc().on_command(
+        [](pc::ScriptedPC& p, std::string_view line) { return p.run_real_interpreter(line); });
+    m.enter_menu().type("\r").press(key::down).type("\r");
+    EXPECT_EQ(m.run(), std::nullopt);
+    const auto viewed = m.dir.read("viewed");
+    ASSERT_TRUE(viewed);
+    EXPECT_EQ(std::string(viewed->begin(), viewed->end()), "A.TXT\nB.TXT\n");
+    EXPECT_FALSE(m.dir.exists("AFTER_LF"));
+    EXPECT_FALSE(m.dir.exists("AFTER_CR"));
 }
 
 TEST(RunSelection, LinesWithABlankFirstOrSecondCharacterDoNothing) {
