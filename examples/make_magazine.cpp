@@ -1,18 +1,27 @@
-// Writes the sample magazine: the menu document CFG.MEU, the articles and their viewer, in
-// <out>/magazine, and the same magazine with a painted background BACKG.MEU in
-// <out>/magazine-custom.
+// Writes the sample magazine: the menu document CFG.MEU, the articles in code page 437 as such
+// magazines were written, and the cover in ANSI art with its SAUCE record, in <out>/magazine; and
+// the same magazine with a painted background BACKG.MEU in <out>/magazine-custom. Every line of
+// the menu runs the magazine's reader, ZINEREAD, on its article.
 //
-//   make_magazine <folder with the articles and the viewer> <out>
+// The articles' sources are UTF-8 text, so they read well in the repository; each becomes code
+// page 437 with CR LF line ends. A character the code page cannot show stops the build.
+//
+//   make_magazine <folder with the articles> <out>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "art/art.h"
+#include "magazine_art.h"
 #include "menucore/document.h"
 #include "menucore/document_file.h"
 #include "menucore/text_screen.h"
+#include "pc/cp437.h"
 
 namespace fs = std::filesystem;
 using menucore::Byte;
@@ -62,19 +71,20 @@ menucore::MenuDocument sample_document() {
 
     const std::vector<TopicPlan> plan = {
         {"Front Page",
-         {{"Welcome to the first issue", "SHOW WELCOME.TXT"},
-          {"How to read this magazine", "SHOW HOWTO.TXT"},
-          {"Letters from readers", "SHOW LETTERS.TXT"},
-          {"Masthead and credits", "SHOW CREDITS.TXT"}}},
+         {{"The cover, in ANSI art", "ZINEREAD COVER.ANS"},
+          {"Welcome to the first issue", "ZINEREAD WELCOME.TXT"},
+          {"How to read this magazine", "ZINEREAD HOWTO.TXT"},
+          {"Letters from readers", "ZINEREAD LETTERS.TXT"},
+          {"Masthead and credits", "ZINEREAD CREDITS.TXT"}}},
         {"Features",
-         {{"The lighthouse keeper (a story)", "SHOW KEEPER.TXT"},
-          {"Winter gardens", "SHOW GARDENS.TXT"},
-          {"A short history of tea", "SHOW TEA.TXT"}}},
+         {{"The lighthouse keeper (a story)", "ZINEREAD KEEPER.TXT"},
+          {"Winter gardens", "ZINEREAD GARDENS.TXT"},
+          {"A short history of tea", "ZINEREAD TEA.TXT"}}},
         {"Puzzles",
-         {{"This month's crossword clues", "SHOW CLUES.TXT"},
-          {"Answers to last month", "SHOW ANSWERS.TXT"}}},
+         {{"This month's crossword clues", "ZINEREAD CLUES.TXT"},
+          {"Answers to last month", "ZINEREAD ANSWERS.TXT"}}},
         {"About",
-         {{"About this magazine", "SHOW ABOUT.TXT"},
+         {{"About this magazine", "ZINEREAD ABOUT.TXT"},
           {"A line whose program is missing", "NOPROGRAM ARTICLE.TXT"}}},
     };
     doc.topic_count = static_cast<menucore::Word>(plan.size());
@@ -92,44 +102,50 @@ menucore::MenuDocument sample_document() {
     return doc;
 }
 
-// A night sky in blues with a banner where the title would stand; the menu's boxes and page are
-// laid over it.
-std::vector<Byte> sample_background() {
+std::vector<Byte> cells_as_bytes(const art::Canvas& canvas) {
     std::vector<Byte> bytes;
-    unsigned seed = 12345;
-    auto put = [&](Byte ch, Byte attr) {
-        bytes.push_back(ch);
-        bytes.push_back(attr);
-    };
-    const std::string_view banner = "*  T H E   P A P E R   L A N T E R N  *";
-    const std::string_view edition = "Winter Issue  No. 1";
-    for (int row = 0; row < 24; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            const int banner_start = 40 - static_cast<int>(banner.size()) / 2;
-            const int edition_start = 40 - static_cast<int>(edition.size()) / 2;
-            if (row == 2 && column >= banner_start &&
-                column < banner_start + static_cast<int>(banner.size())) {
-                put(static_cast<Byte>(banner[static_cast<std::size_t>(column - banner_start)]),
-                    0x1E);
-            } else if (row == 4 && column >= edition_start &&
-                       column < edition_start + static_cast<int>(edition.size())) {
-                put(static_cast<Byte>(edition[static_cast<std::size_t>(column - edition_start)]),
-                    0x1B);
-            } else if (row == 0 || row == 23) {
-                put(0xCD, 0x13);  // a double rule at the top and the bottom
-            } else {
-                seed = seed * 1103515245u + 12345u;
-                const unsigned r = (seed >> 16) % 40;
-                if (r == 0)
-                    put('*', 0x1F);
-                else if (r < 3)
-                    put(0xFA, 0x17);  // a faint star
-                else
-                    put(row < 6 ? 0x20 : 0xB0, 0x11);
-            }
-        }
+    for (const art::Cell cell : canvas.cells) {
+        bytes.push_back(art::cell_char(cell));
+        bytes.push_back(art::cell_attr(cell));
     }
     return bytes;
+}
+
+// The cover with its record: title, author, group and the issue's date.
+std::vector<Byte> cover_file() {
+    art::Sauce sauce;
+    sauce.title = "The Paper Lantern - Winter Issue";
+    sauce.author = "The lantern keeper";
+    sauce.group = "The Paper Lantern";
+    sauce.date = "19950212";
+    return art::write_art(art::Format::ansi, sample::draw_cover(), sauce, {}).bytes;
+}
+
+// UTF-8 text as code page 437 with CR LF line ends; nothing when a character has no glyph.
+std::optional<std::vector<Byte>> as_cp437(const std::string& utf8, std::string& problem) {
+    std::vector<Byte> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            cp = cp << 6 |
+                 (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        if (cp == '\n') {
+            out.push_back('\r');
+            out.push_back('\n');
+            continue;
+        }
+        const auto glyph = cp < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(cp))
+                                     : pc::unicode_to_cp437(cp);
+        if (!glyph) {
+            problem = "U+" + std::to_string(static_cast<unsigned long>(cp)) + " has no glyph";
+            return std::nullopt;
+        }
+        out.push_back(*glyph);
+    }
+    return out;
 }
 
 bool write_file(const fs::path& path, const std::vector<Byte>& bytes) {
@@ -142,17 +158,25 @@ bool write_file(const fs::path& path, const std::vector<Byte>& bytes) {
 bool fill_folder(const fs::path& source, const fs::path& folder, const std::vector<Byte>& document,
                  const std::vector<Byte>* background) {
     std::error_code ec;
+    // A fresh copy each time, so nothing left from an earlier build can linger.
+    fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
     if (ec) return false;
-    // A fresh copy each time, so a background left from an earlier build cannot linger.
-    fs::remove(folder / "BACKG.MEU", ec);
     for (const auto& entry : fs::directory_iterator(source)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path copy = folder / entry.path().filename();
-        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) return false;
-        fs::permissions(copy, entry.status().permissions(), ec);  // the viewer stays executable
+        if (!entry.is_regular_file() || entry.path().extension() != ".TXT") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string problem;
+        const auto article = as_cp437(text, problem);
+        if (!article) {
+            std::fprintf(stderr, "make_magazine: %s: %s\n", entry.path().string().c_str(),
+                         problem.c_str());
+            return false;
+        }
+        if (!write_file(folder / entry.path().filename(), *article)) return false;
     }
+    if (!write_file(folder / "COVER.ANS", cover_file())) return false;
     if (!write_file(folder / "CFG.MEU", document)) return false;
     return background == nullptr || write_file(folder / "BACKG.MEU", *background);
 }
@@ -167,7 +191,7 @@ int main(int argc, char** argv) {
     const fs::path source = argv[1], out = argv[2];
     menucore::MenuDocument doc = sample_document();
     const std::vector<Byte> document = menucore::encode_document(doc);
-    const std::vector<Byte> background = sample_background();
+    const std::vector<Byte> background = cells_as_bytes(sample::paint_night_scene());
     if (!fill_folder(source, out / "magazine", document, nullptr) ||
         !fill_folder(source, out / "magazine-custom", document, &background)) {
         std::fprintf(stderr, "make_magazine: cannot write the magazine under %s\n",

@@ -113,7 +113,7 @@ std::pair<std::string_view, std::string_view> split_name(std::string_view name) 
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-constexpr std::string_view own_names[] = {"zinekit", "zinevue", "tintpad"};
+constexpr std::string_view own_names[] = {"zinekit", "zinevue", "tintpad", "zineread"};
 
 // The DOS attributes of an entry as the host shows it; nullopt for an entry that is not there
 // (a dangling link).

@@ -132,6 +132,7 @@ TEST(DosFindFirst, AbsolutePathPrefix) {
 TEST(DosFindFirst, OwnProgramsResolveToTheInstalledOnes) {
     const pc::ScratchDirectory magazine, programs;
     make_executable(programs, "tintpad");
+    make_executable(programs, "zineread");
     programs.write("zinevue", "not executable");
     const pc::DosDirectory files(magazine.path(), programs.path());
 
@@ -147,6 +148,8 @@ TEST(DosFindFirst, OwnProgramsResolveToTheInstalledOnes) {
         {"Tint*", "TINTPAD"},
         {"ZINEVUE.EXE", {}},
         {"ZINEKIT.EXE", {}},
+        {"ZINE*.*", "ZINEREAD.EXE"},  // a magazine line "ZINEREAD ARTICLE.TXT" passes the test
+        {"zineread", "ZINEREAD"},
         {"sub\\TINTPAD.EXE", {}},
         {"TINTPAD.COM", {}},
     };
@@ -155,6 +158,7 @@ TEST(DosFindFirst, OwnProgramsResolveToTheInstalledOnes) {
         EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.name) << c.pattern;
     }
     EXPECT_EQ(files.own_program("TintPad.Exe"), programs.path() / "tintpad");
+    EXPECT_EQ(files.own_program("ZINEREAD"), programs.path() / "zineread");
     EXPECT_FALSE(files.own_program("zinevue"));
     // Nor are installed programs among the magazine's own files.
     EXPECT_TRUE(files.find_all("*.*", 0x16).empty());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# zinevue in a real terminal (tmux): open the sample magazine, move, read an article and come back
-# to the same screen, open the help page, and quit through the question.
+# zinevue in a real terminal (tmux): open the sample magazine, move, read an article in the
+# magazine's reader, page down in it and come back with Esc to the same screen, open the help
+# page, and quit through the question.
 #   terminal_test.sh <zinevue> <sample magazine folder>
 set -euo pipefail
 zinevue=$(realpath "$1")
@@ -19,14 +20,20 @@ keys Enter
 wait_for "PgUp/Dn=Menus; F1=Help;"
 wait_for "Welcome to the first issue"
 
-keys Down
+keys Down Down
 sleep 0.2
 before=$(screen | head -24)
 
+# The line runs the magazine's reader on the article, code page 437 frames and all.
 keys Enter
 wait_for "HOW TO READ THIS MAGAZINE"
-wait_for "press Enter to go back to the menu"
-keys Enter
+wait_for "╔══════"
+wait_for "HOWTO.TXT"
+wait_for "line 1 of 28"
+keys NPage
+wait_for "line 5 of 28  100%"
+wait_for "back to the menu"
+keys Escape
 wait_for "PgUp/Dn=Menus; F1=Help;"
 sleep 0.2
 after=$(screen | head -24)

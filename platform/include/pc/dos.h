@@ -2,8 +2,8 @@
 //
 // DOS names are case-insensitive: opening CFG.MEU finds cfg.meu, and creating a name that exists in
 // another case reuses that file. Find-first matches DOS wildcards case-insensitively. The system's
-// own program names (ZINEKIT, ZINEVUE, TINTPAD, with or without .EXE) stand for the installed
-// programs beside the running one, for find-first and for command lines alike.
+// own program names (ZINEKIT, ZINEVUE, TINTPAD, ZINEREAD, with or without .EXE) stand for the
+// installed programs beside the running one, for find-first and for command lines alike.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +101,7 @@ public:
     void set_fault_hook(std::function<bool(FileOperation)> hook) { fault_hook_ = std::move(hook); }
     bool fails(FileOperation operation) const { return fault_hook_ && fault_hook_(operation); }
 
-    // ZINEKIT, ZINEVUE or TINTPAD in any case, with or without .EXE: the installed program, when
+    // ZINEKIT, ZINEVUE, TINTPAD or ZINEREAD in any case, with or without .EXE: the installed program, when
     // it exists in the programs directory.
     std::optional<std::filesystem::path> own_program(std::string_view word) const;
 
