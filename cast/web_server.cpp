@@ -58,6 +58,7 @@ public:
 
     void run(http::request<http::empty_body> request) {
         ws_.read_message_max(server_.limits().message_bytes);
+        ws_.auto_fragment(false);  // each piece of output is one frame
         websocket::stream_base::timeout t{};
         t.handshake_timeout = server_.limits().handshake;
         t.idle_timeout = std::chrono::seconds(30);  // a peer that answers no ping is gone
@@ -75,6 +76,8 @@ public:
             reader_->finish(EndReason::server_closing);
         } else if (!closing_) {
             close(CloseCode::server_closing, "The magazine has closed.");
+        } else {
+            beast::get_lowest_layer(ws_).close();  // a close the peer does not answer
         }
     }
     void check_child() override {

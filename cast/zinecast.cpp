@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 #include "log.h"
 #include "options.h"
@@ -196,7 +197,9 @@ int run(const std::vector<std::string_view>& arguments) {
         }
     }
 
-    asio::io_context io(1);
+    // The loop goes before the server: its pending handlers own sessions that refer to it.
+    auto loop = std::make_unique<asio::io_context>(1);
+    asio::io_context& io = *loop;
     Server server(io, options, setup);
     std::string error;
     if (options.http) {
@@ -245,6 +248,7 @@ int run(const std::vector<std::string_view>& arguments) {
     };
     watch_children();
     io.run();
+    loop.reset();  // sessions still waiting go now, their programs with them
     log_line("closed");
     return 0;
 }
