@@ -15,13 +15,14 @@ std::vector<ResourceLimit> limits_for(const SandboxSetup& s) {
     const unsigned long processes =
         s.first_reader_uid ? s.limits.processes
                            : s.limits.processes * static_cast<unsigned long>(s.readers) + 64;
-    return {
+    std::vector<ResourceLimit> limits{
         {RLIMIT_NPROC, processes},
-        {RLIMIT_AS, s.limits.memory_bytes},
         {RLIMIT_CPU, s.limits.cpu_seconds},
         {RLIMIT_FSIZE, s.limits.file_bytes},
         {RLIMIT_CORE, 0},
     };
+    if (s.limits.memory_bytes != 0) limits.push_back({RLIMIT_AS, s.limits.memory_bytes});
+    return limits;
 }
 
 std::vector<std::string> environment(const SandboxSetup& s, const ReaderTerminal& t,

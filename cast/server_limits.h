@@ -32,7 +32,12 @@ struct Limits {
 // What each reader's sandbox may use.
 struct SandboxLimits {
     unsigned long processes = 32;
-    unsigned long memory_bytes = 512ul << 20;  // address space of each process
+#ifdef ZINECAST_NO_MEMORY_LIMIT
+    // Sanitizer builds: their programs reserve terabytes of address space for shadow memory.
+    unsigned long memory_bytes = 0;
+#else
+    unsigned long memory_bytes = 512ul << 20;  // address space of each process; 0: no limit
+#endif
     unsigned long cpu_seconds = 600;           // processor time of each process
     unsigned long tmp_bytes = 16ul << 20;      // the private /tmp
     unsigned long file_bytes = 16ul << 20;     // largest file a process may write

@@ -217,37 +217,40 @@ int run(const std::vector<std::string_view>& arguments) {
         std::cout << "zinecast: serving " << setup.magazine << " on ssh " << where << std::endl;
     }
 
-    asio::signal_set stop_signals(io, SIGTERM, SIGINT, SIGHUP);
-    asio::steady_timer check(io);
-    std::chrono::steady_clock::time_point last_call;
-    // After a shut-down the loop ends when the last session has gone, or when the readers who
-    // do not take their last words have had a few seconds.
-    std::function<void()> wait_for_sessions = [&] {
-        if (server.sessions() == 0 || std::chrono::steady_clock::now() > last_call) {
-            return io.stop();
-        }
-        check.expires_after(std::chrono::milliseconds(20));
-        check.async_wait([&](boost::system::error_code t) {
-            if (!t) wait_for_sessions();
-        });
-    };
-    stop_signals.async_wait([&](boost::system::error_code e, int signal_number) {
-        if (e) return;
-        log_line(std::string("signal ") + strsignal(signal_number));
-        server.shut_down();
-        last_call = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        wait_for_sessions();
-    });
-    asio::signal_set children(io, SIGCHLD);
-    std::function<void()> watch_children = [&] {
-        children.async_wait([&](boost::system::error_code e, int) {
+    {
+        // The loop's own waits live in this block, so they go before the loop does.
+        asio::signal_set stop_signals(io, SIGTERM, SIGINT, SIGHUP);
+        asio::steady_timer check(io);
+        std::chrono::steady_clock::time_point last_call;
+        // After a shut-down the loop ends when the last session has gone, or when the readers who
+        // do not take their last words have had a few seconds.
+        std::function<void()> wait_for_sessions = [&] {
+            if (server.sessions() == 0 || std::chrono::steady_clock::now() > last_call) {
+                return io.stop();
+            }
+            check.expires_after(std::chrono::milliseconds(20));
+            check.async_wait([&](boost::system::error_code t) {
+                if (!t) wait_for_sessions();
+            });
+        };
+        stop_signals.async_wait([&](boost::system::error_code e, int signal_number) {
             if (e) return;
-            server.child_ended();
-            watch_children();
+            log_line(std::string("signal ") + strsignal(signal_number));
+            server.shut_down();
+            last_call = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            wait_for_sessions();
         });
-    };
-    watch_children();
-    io.run();
+        asio::signal_set children(io, SIGCHLD);
+        std::function<void()> watch_children = [&] {
+            children.async_wait([&](boost::system::error_code e, int) {
+                if (e) return;
+                server.child_ended();
+                watch_children();
+            });
+        };
+        watch_children();
+        io.run();
+    }
     loop.reset();  // sessions still waiting go now, their programs with them
     log_line("closed");
     return 0;

@@ -231,7 +231,8 @@ TEST(Sandbox, ReadersRunConfinedInTheMagazine) {
     ASSERT_TRUE(p.uid);
     EXPECT_EQ(*p.uid, 2000000003u);
     EXPECT_EQ(limit_of(p, RLIMIT_NPROC), 32);
-    EXPECT_EQ(limit_of(p, RLIMIT_AS), 512l << 20);
+    const long memory = static_cast<long>(SandboxLimits{}.memory_bytes);
+    EXPECT_EQ(limit_of(p, RLIMIT_AS), memory == 0 ? -1 : memory);
     EXPECT_EQ(limit_of(p, RLIMIT_CPU), 600);
     EXPECT_EQ(p.columns, 80);
     EXPECT_EQ(p.rows, 25);

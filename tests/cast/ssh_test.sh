@@ -3,10 +3,11 @@
 # lets a reader's commands see, commands, subsystems and forwarding refused, leaving the magazine
 # ends the connection, a full server says so, the host key is made private and kept, and SIGTERM
 # tells every reader the magazine has closed.
-#   ssh_test.sh <zinecast> <test magazine folder>
+#   ssh_test.sh <zinecast> <test magazine folder> <address-space limit in bytes, or unlimited>
 set -euo pipefail
 zinecast=$(realpath "$1")
 magazine=$(realpath "$2")
+memory_limit=$3
 
 . "$(dirname "$0")/../tmux_session.sh"
 export XDG_STATE_HOME="$work/state"
@@ -64,7 +65,7 @@ keys Down
 keys Enter
 wait_for "probe done"
 for line in "passwd: hidden" "magazine: read-only" "tmp: private" "network: none" "processes: own" \
-            "Max address space 536870912" "Max cpu time 600"; do
+            "Max address space $memory_limit" "Max cpu time 600"; do
     screen | grep -qF "$line" || fail "the sandbox probe did not say: $line"
 done
 if [ "$(id -u)" = 0 ]; then
