@@ -7,23 +7,6 @@
 
 namespace zinecast {
 
-const char usage_text[] =
-    "usage: zinecast [--http ADDR:PORT] [--ssh ADDR:PORT] [--readers N] [--idle-minutes M]\n"
-    "                [--host-key FILE] [--no-sandbox] [DIR]\n"
-    "Serves the magazine in DIR (default .) to web browsers and SSH clients, each reader in a\n"
-    "zinevue of their own.\n"
-    "  --http ADDR:PORT    the web page and its WebSocket (default 127.0.0.1:8080; 'off' for "
-    "none)\n"
-    "  --ssh ADDR:PORT     SSH readers, any user name, no password (default off)\n"
-    "  --readers N         readers served at once (default 64)\n"
-    "  --idle-minutes M    a session without a key for M minutes ends (default 30)\n"
-    "  --host-key FILE     the SSH host key, made on first start\n"
-    "                      (default $XDG_STATE_HOME/zinecast/ssh_host_key)\n"
-    "  --no-sandbox        run readers without the sandbox even when it cannot start\n"
-    "  --help, --version   this text, the version\n";
-
-const char version_text[] = "zinecast 1.0\n";
-
 namespace {
 
 constexpr int most_readers = 10000;
@@ -74,89 +57,64 @@ std::optional<Endpoint> parse_endpoint(std::string_view text) {
     return Endpoint{host, *port};
 }
 
-CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
-    CommandLine result;
-    Options& o = result.options;
-    auto fail = [&](std::string message) {
-        result.action = CommandLine::Action::usage_error;
-        result.error = std::move(message);
-        return result;
-    };
-    bool directory_given = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view a = arguments[i];
-        // Options take their value as the next word or after '='.
-        std::string_view name = a;
-        std::optional<std::string_view> value;
-        if (a.starts_with("--")) {
-            if (const auto eq = a.find('='); eq != std::string_view::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-            }
+pc::ProgramDescription program_description() {
+    return {.name = "zinecast",
+            .operands = "[DIR]",
+            .summary =
+                "Serves the magazine in DIR (by default the current directory) to web\n"
+                "browsers and SSH clients, each reader in a sandboxed zinevue of their own.",
+            .max_operands = 1,
+            .details =
+                "ADDR:PORT is an IPv4 address or an IPv6 one in brackets, and a port (0 "
+                "picks a free one).\nThe host key is kept in "
+                "$XDG_STATE_HOME/zinecast/ssh_host_key by default."};
+}
+
+void declare_options(pc::CommandLine& cli) {
+    cli.option("http", "ADDR:PORT", "the web page and its WebSocket (default 127.0.0.1:8080; off)");
+    cli.option("ssh", "ADDR:PORT", "SSH readers, any user name, no password (default off)");
+    cli.option("readers", "N", "readers served at once (default 64)");
+    cli.option("idle-minutes", "M", "a session without a key for M minutes ends (default 30)");
+    cli.option("host-key", "FILE", "the SSH host key, made on first start (default below)");
+    cli.flag("no-sandbox", "run readers without the sandbox, also when it cannot start");
+}
+
+std::variant<Options, std::string> read_options(const pc::CommandLine& cli) {
+    Options o;
+    for (const char* name : {"http", "ssh"}) {
+        const auto v = cli.value(name);
+        if (!v) continue;
+        std::optional<Endpoint> endpoint;
+        if (*v != "off") {
+            endpoint = parse_endpoint(*v);
+            if (!endpoint)
+                return "option '--" + std::string(name) + "': not ADDR:PORT: '" + *v + "'";
         }
-        auto take_value = [&]() -> std::optional<std::string_view> {
-            if (value) return value;
-            if (i + 1 < arguments.size()) return arguments[++i];
-            return std::nullopt;
-        };
-        if (name == "--help" || name == "-h") {
-            result.action = CommandLine::Action::help;
-            return result;
-        }
-        if (name == "--version") {
-            result.action = CommandLine::Action::version;
-            return result;
-        }
-        if (name == "--no-sandbox" && !value) {
-            o.no_sandbox = true;
-        } else if (name == "--http" || name == "--ssh") {
-            const auto v = take_value();
-            if (!v) return fail("option '" + std::string(name) + "' needs ADDR:PORT");
-            std::optional<Endpoint> endpoint;
-            if (*v != "off") {
-                endpoint = parse_endpoint(*v);
-                if (!endpoint) {
-                    return fail("option '" + std::string(name) + "': not ADDR:PORT: '" +
-                                std::string(*v) + "'");
-                }
-            }
-            (name == "--http" ? o.http : o.ssh) = endpoint;
-        } else if (name == "--readers") {
-            const auto v = take_value();
-            const auto n = v ? parse_number<int>(*v) : std::nullopt;
-            if (!n || *n < 1 || *n > most_readers) {
-                return fail("option '--readers' needs a number from 1 to " +
-                            std::to_string(most_readers));
-            }
-            o.limits.readers = *n;
-        } else if (name == "--idle-minutes") {
-            const auto v = take_value();
-            const auto m = v ? parse_number<double>(*v) : std::nullopt;
-            if (!m || !std::isfinite(*m) || *m <= 0 || *m > most_idle_minutes) {
-                return fail("option '--idle-minutes' needs a number of minutes above 0");
-            }
-            o.limits.idle = std::chrono::milliseconds(static_cast<long long>(*m * 60000.0));
-            if (o.limits.idle.count() < 1) o.limits.idle = std::chrono::milliseconds(1);
-        } else if (name == "--host-key") {
-            const auto v = take_value();
-            if (!v || v->empty()) return fail("option '--host-key' needs a file name");
-            o.host_key = std::string(*v);
-        } else if (a == "--") {
-            if (i + 1 < arguments.size() && !directory_given) {
-                o.directory = std::string(arguments[++i]);
-                directory_given = true;
-            }
-            if (i + 1 < arguments.size()) return fail("more than one directory given");
-        } else if (a.starts_with("-") && a != "-") {
-            return fail("unknown option '" + std::string(a) + "'");
-        } else {
-            if (directory_given) return fail("more than one directory given");
-            o.directory = std::string(a);
-            directory_given = true;
-        }
+        (std::string_view(name) == "http" ? o.http : o.ssh) = endpoint;
     }
-    if (!o.http && !o.ssh) return fail("nothing to serve: both --http and --ssh are off");
-    return result;
+    if (const auto v = cli.value("readers")) {
+        const auto n = parse_number<int>(*v);
+        if (!n || *n < 1 || *n > most_readers) {
+            return "option '--readers' needs a number from 1 to " + std::to_string(most_readers);
+        }
+        o.limits.readers = *n;
+    }
+    if (const auto v = cli.value("idle-minutes")) {
+        const auto m = parse_number<double>(*v);
+        if (!m || !std::isfinite(*m) || *m <= 0 || *m > most_idle_minutes) {
+            return std::string("option '--idle-minutes' needs a number of minutes above 0");
+        }
+        o.limits.idle = std::chrono::milliseconds(static_cast<long long>(*m * 60000.0));
+        if (o.limits.idle.count() < 1) o.limits.idle = std::chrono::milliseconds(1);
+    }
+    if (const auto v = cli.value("host-key")) {
+        if (v->empty()) return std::string("option '--host-key' needs a file name");
+        o.host_key = *v;
+    }
+    o.no_sandbox = cli.given("no-sandbox");
+    if (!cli.operands().empty()) o.directory = cli.operands()[0];
+    if (!o.http && !o.ssh) return std::string("nothing to serve: both --http and --ssh are off");
+    return o;
 }
 
 }  // namespace zinecast

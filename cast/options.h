@@ -1,12 +1,14 @@
-// zinecast's command line, read into Options by a pure function so every spelling, default and
-// refusal is tested without starting a server.
+// zinecast's command line: the options declared on the shared command-line helper, and what they
+// say read into Options by a function of the parsed command line, so every default and refusal
+// is tested without starting a server.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
+#include "pc/command_line.h"
 #include "server_limits.h"
 
 namespace zinecast {
@@ -28,17 +30,13 @@ struct Options {
     std::string directory = ".";
 };
 
-struct CommandLine {
-    enum class Action { run, help, version, usage_error };
-    Action action = Action::run;
-    Options options;
-    std::string error;  // for usage_error: what was wrong, without the program name
-};
+// The program's description and options, for pc::CommandLine.
+pc::ProgramDescription program_description();
+void declare_options(pc::CommandLine& cli);
 
-CommandLine parse_command_line(const std::vector<std::string_view>& arguments);
+// Options from a parsed command line, or what is wrong with it (a usage error).
+std::variant<Options, std::string> read_options(const pc::CommandLine& cli);
+
 std::optional<Endpoint> parse_endpoint(std::string_view text);
-
-extern const char usage_text[];
-extern const char version_text[];
 
 }  // namespace zinecast

@@ -38,9 +38,9 @@ struct SandboxLimits {
 #else
     unsigned long memory_bytes = 512ul << 20;  // address space of each process; 0: no limit
 #endif
-    unsigned long cpu_seconds = 600;           // processor time of each process
-    unsigned long tmp_bytes = 16ul << 20;      // the private /tmp
-    unsigned long file_bytes = 16ul << 20;     // largest file a process may write
+    unsigned long cpu_seconds = 600;        // processor time of each process
+    unsigned long tmp_bytes = 16ul << 20;   // the private /tmp
+    unsigned long file_bytes = 16ul << 20;  // largest file a process may write
 };
 
 }  // namespace zinecast

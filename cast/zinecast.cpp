@@ -38,8 +38,8 @@ namespace {
 constexpr uid_t first_reader_uid = 2'000'000'000;
 
 int complain(const std::string& message) {
-    std::cerr << "zinecast: " << message << "\n";
-    return 1;
+    pc::print_error("zinecast", message);
+    return pc::exit_failure;
 }
 
 bool has_file(const std::string& directory, const char* dos_name) {
@@ -132,22 +132,13 @@ std::string shown(const tcp::acceptor& a) {
 
 }  // namespace
 
-int run(const std::vector<std::string_view>& arguments) {
-    const CommandLine command = parse_command_line(arguments);
-    switch (command.action) {
-        case CommandLine::Action::help:
-            std::cout << usage_text;
-            return 0;
-        case CommandLine::Action::version:
-            std::cout << version_text;
-            return 0;
-        case CommandLine::Action::usage_error:
-            std::cerr << "zinecast: " << command.error << "\n" << usage_text;
-            return 2;
-        case CommandLine::Action::run:
-            break;
-    }
-    const Options& options = command.options;
+int run(int argc, char** argv) {
+    pc::CommandLine cli(program_description());
+    declare_options(cli);
+    if (const auto status = cli.parse(argc, argv)) return *status;
+    auto read = read_options(cli);
+    if (const auto* error = std::get_if<std::string>(&read)) return cli.usage_error(*error);
+    const Options& options = std::get<Options>(read);
     signal(SIGPIPE, SIG_IGN);
 
     std::error_code ec;

@@ -2,11 +2,8 @@
 // the listeners and runs the one event loop until SIGTERM or SIGINT.
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 namespace zinecast {
 
-int run(const std::vector<std::string_view>& arguments);
+int run(int argc, char** argv);
 
 }  // namespace zinecast

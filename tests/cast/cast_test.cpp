@@ -15,22 +15,19 @@ namespace zinecast {
 namespace {
 
 struct CommandLineCase {
-    std::vector<std::string_view> args;
-    CommandLine::Action action;
+    std::vector<const char*> args;
     std::string http, ssh;  // as described; "" for off
     int readers;
     long long idle_ms;
     std::string directory;
-    std::string error;  // part of it
+    std::string error;  // part of it; empty when the line is good
 };
 
 TEST(CommandLine, ReadsOptionsAndRefusesMistakes) {
-    using A = CommandLine::Action;
     const long long thirty = 30 * 60 * 1000;
     const CommandLineCase cases[] = {
-        {{}, A::run, "127.0.0.1:8080", "", 64, thirty, ".", ""},
+        {{}, "127.0.0.1:8080", "", 64, thirty, ".", ""},
         {{"--http", "0.0.0.0:80", "--ssh", "[::1]:2222", "mag"},
-         A::run,
          "0.0.0.0:80",
          "[::1]:2222",
          64,
@@ -38,58 +35,54 @@ TEST(CommandLine, ReadsOptionsAndRefusesMistakes) {
          "mag",
          ""},
         {{"--http=127.0.0.1:0", "--readers=3", "--idle-minutes", "1.5"},
-         A::run,
          "127.0.0.1:0",
          "",
          3,
          90000,
          ".",
          ""},
-        {{"--http", "off", "--ssh", "127.0.0.1:22"},
-         A::run,
-         "",
-         "127.0.0.1:22",
-         64,
-         thirty,
-         ".",
-         ""},
-        {{"--", "-odd-name"}, A::run, "127.0.0.1:8080", "", 64, thirty, "-odd-name", ""},
-        {{"--help", "--bogus"}, A::help, "127.0.0.1:8080", "", 64, thirty, ".", ""},
-        {{"--version"}, A::version, "127.0.0.1:8080", "", 64, thirty, ".", ""},
-        {{"--bogus"}, A::usage_error, "", "", 0, 0, "", "unknown option '--bogus'"},
-        {{"-x"}, A::usage_error, "", "", 0, 0, "", "unknown option '-x'"},
-        {{"--http"}, A::usage_error, "", "", 0, 0, "", "needs ADDR:PORT"},
-        {{"--http", "localhost:80"}, A::usage_error, "", "", 0, 0, "", "not ADDR:PORT"},
-        {{"--http", "1.2.3.4:65536"}, A::usage_error, "", "", 0, 0, "", "not ADDR:PORT"},
-        {{"--http", "1.2.3.4:-1"}, A::usage_error, "", "", 0, 0, "", "not ADDR:PORT"},
-        {{"--http", "::1:80"}, A::usage_error, "", "", 0, 0, "", "not ADDR:PORT"},
-        {{"--http", "1.2.3.4"}, A::usage_error, "", "", 0, 0, "", "not ADDR:PORT"},
-        {{"--readers", "0"}, A::usage_error, "", "", 0, 0, "", "--readers"},
-        {{"--readers", "99999999999"}, A::usage_error, "", "", 0, 0, "", "--readers"},
-        {{"--readers", "5x"}, A::usage_error, "", "", 0, 0, "", "--readers"},
-        {{"--idle-minutes", "0"}, A::usage_error, "", "", 0, 0, "", "--idle-minutes"},
-        {{"--idle-minutes", "nan"}, A::usage_error, "", "", 0, 0, "", "--idle-minutes"},
-        {{"--idle-minutes", "1e300"}, A::usage_error, "", "", 0, 0, "", "--idle-minutes"},
-        {{"--host-key", ""}, A::usage_error, "", "", 0, 0, "", "--host-key"},
-        {{"--no-sandbox=yes"}, A::usage_error, "", "", 0, 0, "", "unknown option"},
-        {{"a", "b"}, A::usage_error, "", "", 0, 0, "", "more than one directory"},
-        {{"--http", "off"}, A::usage_error, "", "", 0, 0, "", "nothing to serve"},
+        {{"--http", "off", "--ssh", "127.0.0.1:22"}, "", "127.0.0.1:22", 64, thirty, ".", ""},
+        {{"--", "-odd-name"}, "127.0.0.1:8080", "", 64, thirty, "-odd-name", ""},
+        {{"--http", "localhost:80"}, "", "", 0, 0, "", "not ADDR:PORT: 'localhost:80'"},
+        {{"--http", "1.2.3.4:65536"}, "", "", 0, 0, "", "not ADDR:PORT"},
+        {{"--http", "1.2.3.4:-1"}, "", "", 0, 0, "", "not ADDR:PORT"},
+        {{"--ssh", "::1:80"}, "", "", 0, 0, "", "'--ssh': not ADDR:PORT"},
+        {{"--http", "1.2.3.4"}, "", "", 0, 0, "", "not ADDR:PORT"},
+        {{"--http", "[1.2.3.4]:80"}, "", "", 0, 0, "", "not ADDR:PORT"},
+        {{"--readers", "0"}, "", "", 0, 0, "", "--readers"},
+        {{"--readers", "99999999999"}, "", "", 0, 0, "", "--readers"},
+        {{"--readers", "5x"}, "", "", 0, 0, "", "--readers"},
+        {{"--idle-minutes", "0"}, "", "", 0, 0, "", "--idle-minutes"},
+        {{"--idle-minutes", "nan"}, "", "", 0, 0, "", "--idle-minutes"},
+        {{"--idle-minutes", "1e300"}, "", "", 0, 0, "", "--idle-minutes"},
+        {{"--host-key="}, "", "", 0, 0, "", "--host-key"},
+        {{"--http", "off"}, "", "", 0, 0, "", "nothing to serve"},
     };
     for (const auto& c : cases) {
+        std::vector<const char*> argv{"zinecast"};
         std::string shown;
-        for (auto a : c.args) shown += std::string(a) + " ";
+        for (auto a : c.args) {
+            argv.push_back(a);
+            shown += std::string(a) + " ";
+        }
         SCOPED_TRACE(shown);
-        const CommandLine r = parse_command_line(c.args);
-        ASSERT_EQ(r.action, c.action) << r.error;
-        if (c.action == A::usage_error) {
-            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        pc::CommandLine cli(program_description());
+        declare_options(cli);
+        ASSERT_FALSE(cli.parse(static_cast<int>(argv.size()), argv.data()));
+        const auto read = read_options(cli);
+        if (!c.error.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(read));
+            const auto& error = std::get<std::string>(read);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
             continue;
         }
-        EXPECT_EQ(r.options.http ? r.options.http->describe() : "", c.http);
-        EXPECT_EQ(r.options.ssh ? r.options.ssh->describe() : "", c.ssh);
-        EXPECT_EQ(r.options.limits.readers, c.readers);
-        EXPECT_EQ(r.options.limits.idle.count(), c.idle_ms);
-        EXPECT_EQ(r.options.directory, c.directory);
+        ASSERT_TRUE(std::holds_alternative<Options>(read)) << std::get<std::string>(read);
+        const Options& o = std::get<Options>(read);
+        EXPECT_EQ(o.http ? o.http->describe() : "", c.http);
+        EXPECT_EQ(o.ssh ? o.ssh->describe() : "", c.ssh);
+        EXPECT_EQ(o.limits.readers, c.readers);
+        EXPECT_EQ(o.limits.idle.count(), c.idle_ms);
+        EXPECT_EQ(o.directory, c.directory);
     }
 }
 

@@ -25,7 +25,8 @@ run() {
 }
 
 run 0 --help
-grep -q "^usage: zinecast \[--http ADDR:PORT\]" "$work/out" || fail "--help: $(cat "$work/out")"
+grep -q "^Usage: zinecast" "$work/out" || fail "--help: $(cat "$work/out")"
+grep -q -- "--ssh=ADDR:PORT" "$work/out" || fail "--help does not show --ssh: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "--help wrote to stderr"
 run 0 --version
 grep -q "^zinecast " "$work/out" || fail "--version: $(cat "$work/out")"
@@ -35,11 +36,11 @@ while IFS='|' read -r args message; do
     run 2 $args
     head -1 "$work/err" | grep -q "^zinecast: " || fail "zinecast $args: $(head -1 "$work/err")"
     head -1 "$work/err" | grep -qF -- "$message" || fail "zinecast $args: $(head -1 "$work/err")"
-    grep -q "^usage: zinecast" "$work/err" || fail "zinecast $args: no usage on stderr"
+    grep -q "^Usage: zinecast" "$work/err" || fail "zinecast $args: no usage on stderr"
     [ ! -s "$work/out" ] || fail "zinecast $args wrote to stdout"
 done <<'CASES'
 --bogus|unknown option '--bogus'
---http|option '--http' needs ADDR:PORT
+--http|option '--http' needs a value
 --http localhost:80|not ADDR:PORT: 'localhost:80'
 --http 127.0.0.1:99999|not ADDR:PORT
 --ssh [::1]x:22|not ADDR:PORT
@@ -47,7 +48,8 @@ done <<'CASES'
 --readers 12abc|option '--readers' needs a number
 --idle-minutes -1|option '--idle-minutes' needs a number of minutes
 --http off|nothing to serve
-one two|more than one directory given
+one two|unexpected argument 'two'
+--no-sandbox=yes|option '--no-sandbox' takes no value
 CASES
 
 run 1 --http 127.0.0.1:0 "$work"
