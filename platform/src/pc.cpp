@@ -197,7 +197,6 @@ std::optional<std::vector<std::uint8_t>> PC::read_file(std::string_view dos_name
     return files_.read(dos_name, limit);
 }
 
-
 bool PC::backup_file(std::string_view backup_name, std::string_view file_name) {
     // Whatever the interpreter said, the files tell whether a command did its work: a DEL that
     // met a read-only file or a directory, a REN that found its target taken.
