@@ -1,32 +1,88 @@
 // Getting the picture in and out: the file named on the command line, the save to BACKG.MNN with
 // its backup BACKG.BAK, and the F10 file menu.
+#include <algorithm>
+
+#include "art/art.h"
+#include "art/background.h"
 #include "tintpad.h"
 
 namespace tintpad {
 
+namespace {
+
+// The largest art file the painter reads: far beyond any text-mode picture, still bounded.
+constexpr std::size_t art_file_limit = std::size_t{4} << 20;
+
+// Art the painter converts rather than reads as cells: ANSI, XBin and text always, a BIN when a
+// SAUCE record says how wide it is.
+std::optional<art::Format> art_format(std::string_view name, std::span<const std::uint8_t> head) {
+    const auto format = art::format_from_name(name);
+    if (!format || *format != art::Format::bin) return format;
+    return art::split_sauce(head).sauce ? format : std::nullopt;
+}
+
+}  // namespace
+
 void Tintpad::load_picture() {
-    const auto bytes = pc_.read_file(file_argument, picture_cells * 2);
-    if (!bytes) {
+    const auto bytes = pc_.read_file(file_argument, art::format_from_name(file_argument)
+                                                        ? art_file_limit
+                                                        : art::background_file_limit);
+    if (!bytes || !take_picture(*bytes)) {
         load_requested = 0;
         file_argument_unread_ = true;
         return;
     }
-    // Only whole cells are taken; the cells past a short file keep the initial layout, and
-    // anything past the last cell is not looked at.
-    const std::size_t whole_cells = bytes->size() / 2;
-    for (std::size_t i = 0; i < picture.size(); ++i) {
-        if (i < whole_cells) picture[i] = pc::make_cell((*bytes)[2 * i], (*bytes)[2 * i + 1]);
-        undo_picture[i] = picture[i];
-        replaced_cells[i] = picture[i];
-    }
+    undo_picture = picture;
+    replaced_cells = picture;
     saved_picture = picture;
+    pc_.set_blink(!picture_ice);
+}
+
+bool Tintpad::take_picture(std::span<const std::uint8_t> bytes) {
+    if (const auto format = art_format(file_argument, bytes)) {
+        // Art: its top-left 80x24 cells, as far as it reaches; the rest keeps the layout.
+        auto read = art::read_art(*format, bytes, {});
+        if (!read.ok()) return false;
+        const art::Canvas& art = read.value().canvas;
+        for (int row = 0; row < std::min(art.height, picture_rows); ++row) {
+            for (int column = 0; column < std::min(art.width, picture_columns); ++column)
+                picture[row * picture_columns + column] = art.at(column, row);
+        }
+        picture_ice = art.ice;
+        picture_sauce = std::move(read.value().sauce);
+        return true;
+    }
+    // A background: only whole cells are taken, the cells past a short file keep the initial
+    // layout, and a SAUCE record after the cells is kept.
+    const art::Background background = art::read_background(bytes);
+    const std::size_t whole_cells = std::min(bytes.size(), art::background_bytes) / 2;
+    for (std::size_t i = 0; i < whole_cells; ++i) picture[i] = background.canvas.cells[i];
+    picture_ice = background.canvas.ice;
+    picture_sauce = background.sauce;
+    return true;
+}
+
+std::vector<std::uint8_t> Tintpad::file_bytes() const {
+    const auto cells = picture_bytes(picture);
+    std::vector<std::uint8_t> bytes(cells.begin(), cells.end());
+    // A record read with the picture goes back with it; iCE colours need one to survive.
+    std::optional<art::Sauce> sauce = picture_sauce;
+    if (!sauce && picture_ice) sauce = art::Sauce{};
+    if (sauce) {
+        art::Canvas canvas(picture_columns, picture_rows);
+        canvas.ice = picture_ice;
+        const art::Bytes tail = art::encode_sauce(
+            art::describe_picture(art::Format::bin, canvas, *sauce), bytes.size());
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+    }
+    return bytes;
 }
 
 bool Tintpad::save_picture() {
     paint_text(10, 20, 13, "File Name:", 0x70, 0);
     paint_text(10, 25, 14, "BACKG.MNN", 0x70, 0);
     set_text_cursor(0, 24);
-    const auto bytes = picture_bytes(picture);
+    const auto bytes = file_bytes();
     if (pc_.save_with_backup("BACKG.MNN", "BACKG.BAK", bytes) == pc::SaveResult::saved) {
         saved_picture = picture;
         return true;

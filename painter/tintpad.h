@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "art/sauce.h"
 #include "pc/pc.h"
 
 namespace tintpad {
@@ -124,6 +127,10 @@ private:
 
     // ---- Files -------------------------------------------------------------------------------
     void load_picture();
+    // Lays the file's cells over the picture: art converted, a background cell for cell.
+    bool take_picture(std::span<const std::uint8_t> bytes);
+    // What a save writes: the cells, and the SAUCE record when the picture has one.
+    std::vector<std::uint8_t> file_bytes() const;
     bool save_picture();  // false (after saying so and a key) when BACKG.MNN was not written
     void file_menu();
     void not_available_box(int top, std::string_view title);
@@ -165,6 +172,10 @@ private:
     int load_requested = 0;
     std::string file_argument;
     bool file_argument_unread_ = false;
+    // The SAUCE record of the file the picture came from, written back after its cells, and
+    // whether attribute bit 7 is a bright background (iCE colours) rather than blink.
+    std::optional<art::Sauce> picture_sauce;
+    bool picture_ice = false;
 
     // Mouse state
     int button_state = 0;  // 0 released, 1 left held, 2 right held, 3 wait for all released
