@@ -156,10 +156,22 @@ art::Artwork load(const fs::path& path, int width, std::vector<std::string>& not
     return std::move(read.value());
 }
 
+// Whether the format shows iCE colours only through a SAUCE record.
+bool needs_record_for_ice(const fs::path& path) {
+    const FileKind kind = kind_of(path);
+    return kind.kind == Kind::background ||
+           (kind.kind == Kind::art && kind.format == art::Format::bin);
+}
+
 // Writes a picture in the format its name says.
-void save(const fs::path& path, const art::Canvas& canvas, const std::optional<art::Sauce>& sauce,
+void save(const fs::path& path, const art::Canvas& canvas, std::optional<art::Sauce> sauce,
           bool screen, std::vector<std::string>& notes) {
     const FileKind kind = kind_of(path);
+    if (!sauce && canvas.ice && needs_record_for_ice(path)) {
+        sauce = art::Sauce{};
+        sauce->date = today();
+        notes.push_back(path.string() + ": a SAUCE record keeps the iCE colours");
+    }
     art::Bytes bytes;
     if (kind.kind == Kind::png) {
         std::string error;
@@ -179,13 +191,6 @@ void save(const fs::path& path, const art::Canvas& canvas, const std::optional<a
     }
     if (const std::string failed = write_output(path, bytes); !failed.empty())
         throw Failure{failed};
-}
-
-// Whether the format shows iCE colours only through a SAUCE record.
-bool needs_record_for_ice(const fs::path& path) {
-    const FileKind kind = kind_of(path);
-    return kind.kind == Kind::background ||
-           (kind.kind == Kind::art && kind.format == art::Format::bin);
 }
 
 int convert(const Arguments& args) {
@@ -218,11 +223,6 @@ int convert(const Arguments& args) {
         if (title) sauce->title = to_cp437(*title, "--title", 35, notes);
         if (author) sauce->author = to_cp437(*author, "--author", 20, notes);
         if (group) sauce->group = to_cp437(*group, "--group", 20, notes);
-    }
-    if (!sauce && artwork.canvas.ice && needs_record_for_ice(out)) {
-        sauce = art::Sauce{};
-        sauce->date = today();
-        notes.push_back(out.string() + ": a SAUCE record keeps the iCE colours");
     }
     save(out, artwork.canvas, sauce, false, notes);
     for (const auto& n : notes) pc::print_error("zineart", n);

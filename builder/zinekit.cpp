@@ -488,6 +488,7 @@ void Zinekit::draw_custom_background() {
     }
     pc.run_command("TINTPAD BACKG.MNN");
     doc.custom_background = menucore::load_screen_image(pc, "BACKG.MNN", image) ? 1 : 0;
+    background_ice = doc.custom_background != 0 && menucore::screen_image_ice(pc, "BACKG.MNN");
     screen.hide_cursor();
     paint_main_screen(0);
     redraw_bar();
@@ -504,6 +505,8 @@ void Zinekit::show_message_and_wait(std::string_view message) {
 
 void Zinekit::paint_main_screen(int keep) {
     const auto& h = doc.hues;
+    // An iCE background shows attribute bit 7 as bright backgrounds while it is on the screen.
+    pc.set_blink(!(doc.custom_background != 0 && background_ice));
     if (doc.custom_background == 0) {
         if (keep == 0) screen.clear_screen();
         screen.box_mode = 0;

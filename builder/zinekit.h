@@ -53,6 +53,7 @@ public:
     pc::PC& pc;
     menucore::MenuDocument doc;
     menucore::ScreenImage image{};
+    bool background_ice = false;  // the loaded background's SAUCE record asks for iCE colours
     menucore::TextScreen screen;
 
     // ---- Editing state shared by the navigator and every editor --------------------------------

@@ -53,8 +53,11 @@ void Zinevue::start_up() {
         screen.fatal_message("CFG.MEU Not Found");
     custom_background = 0;
     if (pc_.find_first("BACKG.MEU", pc::dos_attr_directory) &&
-        menucore::load_screen_image(pc_, "BACKG.MEU", image))
+        menucore::load_screen_image(pc_, "BACKG.MEU", image)) {
         custom_background = 1;
+        // An iCE background: attribute bit 7 gives bright backgrounds instead of blink.
+        if (menucore::screen_image_ice(pc_, "BACKG.MEU")) pc_.set_blink(false);
+    }
     show_pointer();
     if (!menucore::load_runtime_document(screen, doc))
         screen.fatal_message("Can't Find CFG.*** file");
@@ -66,6 +69,7 @@ void Zinevue::show_farewell() {
     pointer_locked = 1;
     screen.clear_screen();
     custom_background = 0;
+    pc_.set_blink(true);  // the background, and with it any iCE colours, is gone
     const Word hue = doc.hues.instruct_hue;
     screen.box_mode = 0;
     screen.draw_frame(0, 79, 7, 17, hue, menucore::frame_styles[0]);

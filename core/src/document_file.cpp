@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "art/background.h"
 #include "menucore/text_screen.h"
 
 namespace menucore {
@@ -238,6 +239,11 @@ bool load_screen_image(pc::PC& pc, std::string_view file_name, ScreenImage& imag
     for (std::size_t i = 0; i < cells; ++i)
         image[i] = static_cast<pc::Cell>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
     return true;
+}
+
+bool screen_image_ice(pc::PC& pc, std::string_view file_name) {
+    const auto bytes = pc.read_file(file_name, art::background_file_limit);
+    return bytes && art::background_ice(*bytes);
 }
 
 }  // namespace menucore

@@ -42,7 +42,8 @@ ScriptedPC::ScriptedPC(ScriptedOptions options)
     : PC(options.directory,
          options.programs_directory.empty() ? options.directory : options.programs_directory,
          options.monochrome ? equipment_mono : equipment_colour, options.mouse),
-      now_ms_(ms_of(options.start)) {}
+      now_ms_(ms_of(options.start)),
+      soft_blink_(options.soft_blink) {}
 
 ScriptedPC& ScriptedPC::type(std::string_view text) {
     for (unsigned char ch : text) steps_.push_back(KeyStep{ch});
@@ -123,7 +124,7 @@ const Snapshot& ScriptedPC::snapshot_named(std::string_view name) const {
 }
 
 void ScriptedPC::take_snapshot(std::string name) {
-    snapshots_.push_back(Snapshot{std::move(name), video(), shown_screen(), cursor()});
+    snapshots_.push_back(Snapshot{std::move(name), video(), shown_screen(), cursor(), blink()});
 }
 
 void ScriptedPC::note_frame() {
@@ -182,6 +183,11 @@ void ScriptedPC::advance(bool blocking, std::optional<std::int64_t> moment_ms) {
 void ScriptedPC::idle_until(std::optional<std::int64_t> moment_ms) {
     ++sleeps_;
     advance(false, moment_ms);
+}
+
+std::optional<std::int64_t> ScriptedPC::own_moment_ms() {
+    if (!soft_blink_ || !blinking_cells()) return std::nullopt;
+    return next_blink_change(now_ms_);
 }
 
 void ScriptedPC::wait_for_any_input() { advance(true); }

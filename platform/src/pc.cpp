@@ -51,6 +51,13 @@ void PC::set_video_mode(int mode) {
     }
 }
 
+bool PC::blinking_cells() const {
+    if (!blink_) return false;
+    for (const Cell c : video_)
+        if (cell_attr(c) & 0x80) return true;
+    return false;
+}
+
 void PC::set_cursor_type(std::uint8_t start_line, std::uint8_t end_line) {
     cursor_.start_line = start_line;
     cursor_.end_line = end_line;

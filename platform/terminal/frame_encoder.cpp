@@ -89,13 +89,13 @@ FrameEncoder::Pen FrameEncoder::pen_of(std::uint8_t attr) const {
         p.reverse = (attr & 0x77) == 0x70;
         p.underline = !p.reverse && (attr & 0x07) == 0x01;
         p.bold = (attr & 0x08) != 0 && !invisible(attr);
-        p.blink = (attr & 0x80) != 0 && !invisible(attr);
+        p.blink = (attr & 0x80) != 0 && !invisible(attr) && !options_.soft_blink;
         return p;
     }
     p.fg = attr & 0x0F;
     if (options_.blink) {
         p.bg = (attr >> 4) & 0x07;
-        p.blink = (attr & 0x80) != 0;
+        p.blink = (attr & 0x80) != 0 && !options_.soft_blink;
     } else {
         p.bg = static_cast<std::uint8_t>(attr >> 4);
     }
@@ -212,8 +212,10 @@ void FrameEncoder::put_cell(std::string& out, int column, int /*row*/, Cell cell
     const std::uint8_t attr = cell_attr(cell);
     const std::uint8_t ch = cell_char(cell);
     set_pen(out, pen_of(attr));
-    out += invisible(attr) ? " " : glyphs_[ch];
-    if (!narrow_[ch] && !invisible(attr)) {
+    // A blinking character in its hidden half shows as its background, as the VGA draws it.
+    const bool blank = invisible(attr) || (soft_blinking() && (attr & 0x80) && !blink_phase_shown_);
+    out += blank ? " " : glyphs_[ch];
+    if (!narrow_[ch] && !blank) {
         column_known_ = false;  // the terminal may have drawn it one or two columns wide
     } else if (column + 1 < screen_columns) {
         at_column_ = column + 1;
@@ -244,7 +246,7 @@ std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
         Cell cell = video[i];
         if (i == pointer_at)
             cell = static_cast<Cell>((cell & pointer.screen_mask) ^ pointer.pointer_mask);
-        if (!full && cell == sent_[i]) continue;
+        if (!full && cell == sent_[i] && !stale_[i]) continue;
         sent_[i] = cell;
         const int column = static_cast<int>(i % screen_columns);
         const int row = static_cast<int>(i / screen_columns);
@@ -253,6 +255,7 @@ std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
         put_cell(out, column, row, cell);
     }
     sent_valid_ = true;
+    stale_.reset();
 
     const bool on_screen = cursor.column >= 0 && cursor.column < screen_columns &&
                            cursor.row >= 0 && cursor.row < screen_rows;
@@ -278,6 +281,23 @@ std::string FrameEncoder::encode(const std::array<Cell, screen_cells>& video,
     frame += out;
     frame += sync_end;
     return frame;
+}
+
+void FrameEncoder::set_blink(bool blink) {
+    if (blink == options_.blink) return;
+    options_.blink = blink;
+    resend_blinking_cells();
+}
+
+void FrameEncoder::set_blink_phase(bool shown) {
+    if (shown == blink_phase_shown_) return;
+    blink_phase_shown_ = shown;
+    if (soft_blinking()) resend_blinking_cells();
+}
+
+void FrameEncoder::resend_blinking_cells() {
+    for (std::size_t i = 0; i < screen_cells; ++i)
+        if (cell_attr(sent_[i]) & 0x80) stale_.set(i);
 }
 
 std::string FrameEncoder::notice(int columns, int rows) {

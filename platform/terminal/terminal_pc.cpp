@@ -220,8 +220,12 @@ vt::EncoderOptions encoder_options() {
         o.colours = vt::ColourDepth::truecolor;
     o.cursor = is_linux_console(environment("TERM")) ? vt::CursorDialect::linux_console
                                                      : vt::CursorDialect::xterm;
+    o.soft_blink = environment("ZINE_BLINK") == "soft";
     return o;
 }
+
+// ZINE_BLINK=bright: attribute bit 7 is always shown as a bright background.
+bool bright_backgrounds_forced() { return environment("ZINE_BLINK") == "bright"; }
 
 int escape_delay() {
     const std::string v = environment("ESCDELAY");
@@ -272,6 +276,7 @@ TerminalPC::TerminalPC()
          terminal_has_mouse()),
       linux_console_(is_linux_console(environment("TERM"))),
       encoder_(encoder_options()),
+      bright_forced_(bright_backgrounds_forced()),
       decoder_(escape_delay()) {
     if (signal_state.tty_fd >= 0) throw std::runtime_error("a terminal PC is already running");
     tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -490,6 +495,8 @@ void TerminalPC::read_size() {
 
 void TerminalPC::present() {
     if (!modes_on_ || too_small_) return;
+    encoder_.set_blink(blink() && !bright_forced_);
+    if (encoder_.soft_blinking()) encoder_.set_blink_phase(blink_phase_shown(local_us() / 1000));
     vt::PointerOverlay pointer;
     pointer.visible = mouse_vector_set() && mouse().visible();
     pointer.column = mouse().column();
@@ -498,6 +505,12 @@ void TerminalPC::present() {
     pointer.pointer_mask = mouse().pointer_mask();
     const std::string bytes = encoder_.encode(video(), pointer, cursor());
     if (!bytes.empty()) write_to_terminal(bytes);
+}
+
+std::optional<std::int64_t> TerminalPC::own_moment_ms() {
+    // Cells this backend blinks itself change at the next half period, and only they wake it.
+    if (!encoder_.soft_blinking() || bright_forced_ || !blinking_cells()) return std::nullopt;
+    return next_blink_change(local_us() / 1000);
 }
 
 std::int64_t TerminalPC::clock_ms() {

@@ -301,4 +301,21 @@ TEST(Zineart, ShotIsTheMenuAsZinevueShowsIt) {
     }
 }
 
+TEST(Zineart, ShotOfAnIceMagazineKeepsItsBrightBackgrounds) {
+    pc::ScratchDirectory dir;
+    make_magazine(dir, true);
+    ASSERT_EQ(zineart(dir.path(), "shot menu.ans --clock 9:05").status, 0);
+    const Ran bin = zineart(dir.path(), "shot menu.bin --clock 9:05");
+    ASSERT_EQ(bin.status, 0);
+    EXPECT_EQ(bin.err, "zineart: menu.bin: a SAUCE record keeps the iCE colours\n");
+    for (const char* name : {"menu.ans", "menu.bin"}) {
+        SCOPED_TRACE(name);
+        const auto read =
+            art::read_art(*art::format_from_name(name), read_bytes(dir.path() / name), {});
+        ASSERT_TRUE(read.ok());
+        EXPECT_TRUE(read.value().canvas.ice);
+        EXPECT_EQ(read.value().canvas.at(0, 0), make_cell('X', 0xC6));
+    }
+}
+
 }  // namespace

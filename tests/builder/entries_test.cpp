@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "art/background.h"
 #include "builder_fixture.h"
 #include "menucore/document_file.h"
 
@@ -258,6 +259,23 @@ TEST(Painter, SavingNothingKeepsTheDrawnFrames) {
     EXPECT_EQ(b.kit->doc.custom_background, 0);
     EXPECT_EQ(b.pc->character(0, 0), menucore::frame_styles[5][0]);
     EXPECT_EQ(b.pc->attr(28, 13), highlight);
+}
+
+TEST(Painter, AnIceBackgroundShowsBrightBackgroundsWhileItIsShown) {
+    Builder b;
+    b.install_painter();
+    art::Canvas picture(80, 24, 0x1E41);
+    picture.ice = true;
+    b.pc->on_command([&](pc::ScriptedPC&, std::string_view) {
+        b.dir.write("BACKG.MNN", art::write_background(picture, art::Sauce{}));
+        return 0;
+    });
+    b.pc->snapshot("before");
+    b.enter_entry(3, 5).snapshot("custom").press(key::down).press(key::enter).snapshot("restored");
+    EXPECT_EQ(b.run(), std::nullopt);
+    EXPECT_TRUE(b.pc->snapshot_named("before").blink);
+    EXPECT_FALSE(b.pc->snapshot_named("custom").blink);
+    EXPECT_TRUE(b.pc->snapshot_named("restored").blink);
 }
 
 TEST(Painter, SavedBackgroundIsLaidBehindTheMainScreenUntilRestored) {

@@ -282,3 +282,50 @@ TEST(FrameEncoder, ASmallTerminalGetsANoticeThatFitsAndThenAFullRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameEncoderBlink, IceAndSoftBlinkResendOnlyTheBlinkingCells) {
+    Screen s = blank();
+    at(s, 3, 2) = make_cell('B', 0x9C);  // blinks
+    at(s, 4, 2) = make_cell('n', 0x1C);  // does not
+    // Switching bit 7 to bright backgrounds (iCE) sends that cell again, and only it.
+    Sent ice(s);
+    ice.encoder.set_blink(false);
+    EXPECT_EQ(ice.send(), begin + "\x1b[3;4H\x1b[91;104mB" + end);
+    EXPECT_EQ(ice.send(), "");
+    ice.encoder.set_blink(true);
+    EXPECT_EQ(ice.send(), begin + "\x1b[4G\x1b[44;5mB" + end);
+
+    // Soft blink: never the terminal's blink; the character hides and shows with the phase.
+    Sent soft(s, {.soft_blink = true});
+    soft.encoder.set_blink_phase(false);
+    EXPECT_EQ(soft.send(), begin + "\x1b[3;4H\x1b[91;44m " + end);
+    soft.encoder.set_blink_phase(false);
+    EXPECT_EQ(soft.send(), "");
+    soft.encoder.set_blink_phase(true);
+    EXPECT_EQ(soft.send(), begin + "\x1b[4GB" + end);
+    // iCE wins over soft blink: a bright background, shown whatever the phase.
+    soft.encoder.set_blink(false);
+    soft.encoder.set_blink_phase(false);
+    EXPECT_EQ(soft.send(), begin + "\x1b[4G\x1b[104mB" + end);
+}
+
+TEST(FrameEncoderBlink, ThePhaseFollowsTheVgaRate) {
+    // 16 frames shown and 16 hidden at 70 frames a second: a change every 228.6 ms.
+    EXPECT_TRUE(pc::blink_phase_shown(0));
+    EXPECT_TRUE(pc::blink_phase_shown(228));
+    EXPECT_FALSE(pc::blink_phase_shown(229));
+    EXPECT_FALSE(pc::blink_phase_shown(457));
+    EXPECT_TRUE(pc::blink_phase_shown(458));
+    EXPECT_EQ(pc::next_blink_change(0), 229);
+    EXPECT_EQ(pc::next_blink_change(229), 458);
+    for (const std::int64_t ms : {1, 228, 230, 1000, 86'399'999}) {
+        const std::int64_t next = pc::next_blink_change(ms);
+        EXPECT_GT(next, ms);
+        EXPECT_LE(next - ms, 229);
+        EXPECT_NE(pc::blink_phase_shown(next), pc::blink_phase_shown(next - 1)) << ms;
+    }
+}
+
+}  // namespace

@@ -15,6 +15,10 @@ namespace art {
 constexpr int background_columns = 80;
 constexpr int background_rows = 24;
 constexpr std::size_t background_bytes = background_columns * background_rows * 2;
+// How much of a background file to read to find its SAUCE record: the cells and the longest
+// record, all its comment lines included, after them.
+constexpr std::size_t background_file_limit =
+    background_bytes + 1 + 5 + sauce_max_comments * sauce_comment_bytes + sauce_record_bytes;
 
 // A picture cut or padded (with `fill`) to width x height, from its top-left cell.
 struct Fitted {

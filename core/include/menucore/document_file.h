@@ -53,5 +53,8 @@ bool load_document(TextScreen& screen, MenuDocument& doc);
 bool load_runtime_document(TextScreen& screen, MenuDocument& doc);
 // Reads a background file over `image` (a short file fills only the cells it holds).
 bool load_screen_image(pc::PC& pc, std::string_view file_name, ScreenImage& image);
+// Whether the background file carries a SAUCE record (after its cells) that asks for iCE
+// colours: attribute bit 7 a bright background instead of blink.
+bool screen_image_ice(pc::PC& pc, std::string_view file_name);
 
 }  // namespace menucore

@@ -41,6 +41,20 @@ constexpr std::uint8_t cell_attr(Cell c) { return static_cast<std::uint8_t>(c >>
 constexpr std::uint16_t equipment_colour = 2 << 4;
 constexpr std::uint16_t equipment_mono = 3 << 4;
 
+// The VGA's character blink: 16 frames shown, 16 hidden, at 70 frames a second.
+constexpr std::int64_t blink_half_period_frames = 16;
+constexpr std::int64_t vga_frames_per_second = 70;
+// Whether blinking characters show at this moment (milliseconds on any steady count).
+constexpr bool blink_phase_shown(std::int64_t ms) {
+    return (ms * vga_frames_per_second / (1000 * blink_half_period_frames)) % 2 == 0;
+}
+// The first millisecond after `ms` at which the phase changes.
+constexpr std::int64_t next_blink_change(std::int64_t ms) {
+    const std::int64_t half = ms * vga_frames_per_second / (1000 * blink_half_period_frames) + 1;
+    const std::int64_t scaled = half * 1000 * blink_half_period_frames;
+    return (scaled + vga_frames_per_second - 1) / vga_frames_per_second;
+}
+
 struct TimeOfDay {
     std::uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
     bool operator==(const TimeOfDay&) const = default;
@@ -138,6 +152,9 @@ public:
     // gives the cell a bright background (iCE colours).
     void set_blink(bool blink) { blink_ = blink; }
     bool blink() const { return blink_; }
+    // Whether any cell of video memory blinks now (bit 7 set while bit 7 means blink): a backend
+    // that blinks cells itself needs to wake only then.
+    bool blinking_cells() const;
 
     // ---- Keyboard (DOS) ----------------------------------------------------------------------
     bool key_waiting();       // input status; counts as a poll

@@ -34,6 +34,9 @@ struct ScriptedOptions {
     bool mouse = true;                         // a mouse driver is installed
     bool monochrome = false;                   // equipment word says monochrome
     TimeOfDay start{10, 0, 0, 0};              // time of day when the run starts
+    // Blinks cells itself, as a terminal backend does with ZINE_BLINK=soft: the PC then wakes
+    // at each change of the blink's phase while blinking cells are on the screen.
+    bool soft_blink = false;
 };
 
 using Screen = std::array<Cell, screen_cells>;
@@ -43,6 +46,7 @@ struct Snapshot {
     Screen cells{};  // video memory
     Screen shown{};  // what the user sees: with the mouse pointer laid over it
     CursorState cursor{};
+    bool blink = true;  // attribute bit 7 blinks (else: a bright background, iCE colours)
 };
 
 // Reading a screen: rows as text (code page 437 shown as Unicode, character 0 as a blank).
@@ -115,6 +119,7 @@ protected:
     TimeOfDay clock_time_at(std::int64_t ms) const override { return time_of_ms(ms % ms_per_day); }
     void pump_input() override {}
     void idle_until(std::optional<std::int64_t> moment_ms) override;
+    std::optional<std::int64_t> own_moment_ms() override;
     void wait_for_any_input() override;
     int execute_command(std::string_view line) override;
 
@@ -138,6 +143,7 @@ private:
     std::uint16_t scripted_buttons_ = 0;
     int scripted_column_ = 0, scripted_row_ = 0;
     std::int64_t now_ms_;
+    bool soft_blink_;
     std::vector<Snapshot> snapshots_;
     std::vector<std::string> commands_;
     std::vector<Frame> frames_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ struct EncoderOptions {
     CursorDialect cursor = CursorDialect::xterm;
     // Attribute bit 7 blinks (the PC's default). Without blink it selects a bright background.
     bool blink = true;
+    // With blink, for terminals that do not blink: the encoder blinks those cells itself,
+    // showing and hiding their characters as set_blink_phase says, instead of asking the
+    // terminal to.
+    bool soft_blink = false;
 };
 
 // The mouse driver's software text pointer, laid over one cell of what is shown.
@@ -88,6 +93,13 @@ public:
     // A terminal smaller than 80x25: clears it and asks for a larger one. The next frame repaints.
     std::string notice(int columns, int rows);
 
+    // How attribute bit 7 shows from the next frame on: blink, or a bright background (the
+    // video BIOS switch, set by a program for iCE colours). In soft blink, whether blinking
+    // characters are in their shown half. The next frame sends again the cells that change.
+    void set_blink(bool blink);
+    void set_blink_phase(bool shown);
+    bool soft_blinking() const { return options_.blink && options_.soft_blink; }
+
 private:
     struct Pen {
         std::uint8_t fg = 7, bg = 0;
@@ -103,6 +115,7 @@ private:
                  const std::array<Cell, screen_cells>& shown);
     void put_cell(std::string& out, int column, int row, Cell cell);
     void move_absolute(std::string& out, int column, int row);
+    void resend_blinking_cells();
 
     EncoderOptions options_;
     int origin_column_ = 0, origin_row_ = 0;
@@ -117,6 +130,9 @@ private:
     int cursor_look_ = -1;
     std::array<std::string, 256> glyphs_;
     std::array<bool, 256> narrow_{};  // drawn one cell wide for certain
+    // Cells to send again although video memory did not change (their look did).
+    std::bitset<screen_cells> stale_{};
+    bool blink_phase_shown_ = true;
 };
 
 // Asks the terminal, once at start, how wide it draws one glyph of each group: the glyph is

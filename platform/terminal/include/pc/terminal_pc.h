@@ -51,6 +51,7 @@ protected:
     std::int64_t clock_ms() override;
     void pump_input() override;
     void idle_until(std::optional<std::int64_t> moment_ms) override;
+    std::optional<std::int64_t> own_moment_ms() override;
     void wait_for_any_input() override;
     int execute_command(std::string_view line) override;
     void note_temporary_file(const std::string& host_path) override;
@@ -96,6 +97,7 @@ private:
     std::int64_t last_input_check_us_ = 0;
     int columns_ = 80, rows_ = 25;
     vt::FrameEncoder encoder_;
+    bool bright_forced_ = false;  // ZINE_BLINK=bright
     vt::KeyDecoder decoder_;
     std::vector<char> alternate_stack_;  // crash handlers run here, so a stack overflow is caught
     stack_t old_stack_{};
