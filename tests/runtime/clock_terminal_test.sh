@@ -13,7 +13,7 @@ magazine=$(realpath "$2")
 cp -r "$magazine" "$work/magazine"
 
 exec 9>"${TMPDIR:-/tmp}/zine-clock-test.lock"
-flock 9
+flock -w 400 9 || fail "another run of this test kept the clock for too long"
 
 # Moves the real-time clock by a number of seconds, to the nanosecond.
 shifted=0
