@@ -25,6 +25,8 @@ std::uint8_t probe_glyph(GlyphGroup group) {
             return 0xB0;  // ░
         case GlyphGroup::blocks:
             return 0xDB;  // █
+        case GlyphGroup::square:
+            return 0xFE;  // ■
     }
     return 0xC4;
 }
@@ -38,6 +40,7 @@ std::optional<GlyphGroup> glyph_group(std::uint8_t ch) {
     if (u >= 0x2591 && u <= 0x2593) return GlyphGroup::shades;
     if (u >= 0x2580 && u <= 0x259F) return GlyphGroup::blocks;
     if (u >= 0x2500 && u <= 0x257F) return GlyphGroup::box_drawing;
+    if (u == 0x25A0) return GlyphGroup::square;
     return std::nullopt;
 }
 

@@ -136,18 +136,18 @@ TEST(GlyphWidthProbe, AsksForEachGroupAndReadsTheAnswers) {
         std::string typed;
     } cases[] = {
         {"all one cell wide",
-         {"\x1b[2;2R\x1b[2;2R\x1b[2;2R\x1b[0n"},
+         {"\x1b[2;2R\x1b[2;2R\x1b[2;2R\x1b[2;2R\x1b[0n"},
          true,
-         {GlyphGroup::box_drawing, GlyphGroup::shades, GlyphGroup::blocks},
+         {GlyphGroup::box_drawing, GlyphGroup::shades, GlyphGroup::blocks, GlyphGroup::square},
          ""},
         {"two cells wide, and split anywhere",
-         {"\x1b[2;3R\x1b", "[2;", "2R\x1b[2;3", "R"},
+         {"\x1b[2;3R\x1b", "[2;", "2R\x1b[2;3", "R\x1b[2;3R"},
          true,
          {GlyphGroup::shades},
          ""},
         {"no position reports: only the status answer", {"\x1b[0n"}, true, {}, ""},
         {"keys typed meanwhile are kept, a modified F3 among them",
-         {"a\x1b[1;2R\x1b[2;2R\x1b[A\x1b[2;2R\x1b[2;2R"},
+         {"a\x1b[1;2R\x1b[2;2R\x1b[A\x1b[2;2R\x1b[2;2R\x1b[2;3R"},
          true,
          {GlyphGroup::box_drawing, GlyphGroup::shades, GlyphGroup::blocks},
          "a\x1b[1;2R\x1b[A"},
@@ -168,9 +168,9 @@ TEST(GlyphWidthProbe, AsksForEachGroupAndReadsTheAnswers) {
         EXPECT_EQ(probe.take_input(), c.typed) << c.what;
     }
     // One glyph of each group at the start of row 2, each followed by a position request.
-    EXPECT_EQ(
-        pc::vt::GlyphWidthProbe(encoder).request(),
-        "\x1b[2H\xe2\x94\x80\x1b[6n\x1b[2H\xe2\x96\x91\x1b[6n\x1b[2H\xe2\x96\x88\x1b[6n\x1b[5n");
+    EXPECT_EQ(pc::vt::GlyphWidthProbe(encoder).request(),
+              "\x1b[2H\xe2\x94\x80\x1b[6n\x1b[2H\xe2\x96\x91\x1b[6n\x1b[2H\xe2\x96\x88\x1b[6n"
+              "\x1b[2H\xe2\x96\xa0\x1b[6n\x1b[5n");
 }
 
 // The SGR the encoder sends for a cell of this attribute when the pen is unknown.

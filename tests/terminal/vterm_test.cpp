@@ -122,8 +122,9 @@ TEST(FrameEncoderThroughVterm, NarrowGlyphGroupsWithoutColumnMovesMatchCellForCe
     for (auto group : pc::vt::glyph_groups) encoder.set_narrow(group);
     Screen video;
     for (int i = 0; i < pc::screen_cells; ++i)
-        video[static_cast<std::size_t>(i)] = pc::make_cell(static_cast<std::uint8_t>(0xB0 + i % 48),
-                                                           static_cast<std::uint8_t>(i / 80 + 1));
+        video[static_cast<std::size_t>(i)] =
+            pc::make_cell(static_cast<std::uint8_t>(i % 7 == 0 ? 0xFE : 0xB0 + i % 48),
+                          static_cast<std::uint8_t>(i / 80 + 1));
     emulator.feed(encoder.encode(video, {}, cursor_at(0, 0)));
     expect_grid(emulator, video, 0, 0, "first frame");
     for (int round = 0; round < 20; ++round) {

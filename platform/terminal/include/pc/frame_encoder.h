@@ -61,10 +61,12 @@ struct Rgb {
 Rgb vga_colour(int dos_colour);
 
 // The groups of code page 437 glyphs whose width a terminal chooses (one cell or two: Unicode
-// leaves them ambiguous). Each group is drawn alike, so one glyph of it tells for all.
-enum class GlyphGroup { box_drawing, shades, blocks };
-constexpr std::array<GlyphGroup, 3> glyph_groups = {GlyphGroup::box_drawing, GlyphGroup::shades,
-                                                    GlyphGroup::blocks};
+// leaves them ambiguous). Each group is drawn alike, so one glyph of it tells for all. The black
+// square (the painter's mark of cells that stay) is a group of its own: the other geometric
+// shapes are drawn as pictures by some terminals.
+enum class GlyphGroup { box_drawing, shades, blocks, square };
+constexpr std::array<GlyphGroup, 4> glyph_groups = {GlyphGroup::box_drawing, GlyphGroup::shades,
+                                                    GlyphGroup::blocks, GlyphGroup::square};
 std::optional<GlyphGroup> glyph_group(std::uint8_t ch);
 
 class FrameEncoder {
