@@ -204,9 +204,8 @@ public:
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(status, line);) {
             long v = 0;
+            // A wake-up ends a sleep: the voluntary switches (the others are preemptions).
             if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &v) == 1) u.switches += v;
-            if (std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &v) == 1)
-                u.switches += v;
         }
         return u;
     }

@@ -12,7 +12,9 @@ magazine=$(realpath "$2")
 . "$(dirname "$0")/../tmux_session.sh"
 cp -r "$magazine" "$work/magazine"
 
-exec 9>"${TMPDIR:-/tmp}/zine-clock-test.lock"
+# The lock is held on descriptor 9, which nothing started here may keep (the tmux server
+# outlives the script when it is killed).
+exec 9>"${TMPDIR:-/tmp}/zine-clock-turns.lock"
 flock -w 400 9 || fail "another run of this test kept the clock for too long"
 
 # Moves the real-time clock by a number of seconds, to the nanosecond.
@@ -29,7 +31,7 @@ undo_shift() {
 trap undo_shift EXIT
 shift_clock 0 || fail "cannot set the real-time clock (this test needs the right to)"
 
-start_session clock "cd '$work/magazine' && exec '$zinevue'"
+start_session clock "cd '$work/magazine' && exec '$zinevue'" 9>&-
 wait_for "<hit any key>"
 keys Enter
 wait_for "PgUp/Dn=Menus; F1=Help;"
