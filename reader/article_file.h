@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     int byte_at(std::uint64_t offset) {
         if (offset - current_start_ < current_length_) return current_[offset - current_start_];
         return byte_slow(offset);
+    }
+    // The bytes from `offset` to the end of its block in the cache: at least one, unless
+    // `offset` is past the end (or the file can no longer be read there).
+    std::span<const std::uint8_t> block_from(std::uint64_t offset) {
+        if (byte_at(offset) < 0) return {};
+        return {current_ + (offset - current_start_),
+                static_cast<std::size_t>(current_length_ - (offset - current_start_))};
     }
     // Up to `count` bytes from `offset` (fewer at the end of the file).
     std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t count);

@@ -26,10 +26,10 @@ struct RowStart {
 };
 
 struct Row {
-    std::array<pc::Cell, page_columns> cells{};
-    int used = 0;           // columns the line fills in this row
-    bool ends_line = true;  // false: the line goes on in the next row
-    RowStart next;          // where the next row starts
+    std::array<pc::Cell, page_columns> cells;  // filled in only when asked for
+    int used = 0;                              // columns the line fills in this row
+    bool ends_line = true;                     // false: the line goes on in the next row
+    RowStart next;                             // where the next row starts
 };
 
 // The cell of a row where the article holds nothing.

@@ -1,11 +1,21 @@
 #include "text_document.h"
 
+#include <algorithm>
+#include <array>
+
 #include "pc/cp437.h"
 
 namespace zineread {
 namespace {
 
 constexpr std::uint32_t malformed = 0xFFFFFFFF;
+
+// The bytes that do something other than show a glyph: line ends, the tab, Ctrl-Z.
+constexpr std::array<bool, 256> acts_in_text = [] {
+    std::array<bool, 256> t{};
+    t['\n'] = t['\r'] = t['\t'] = t[ctrl_z] = true;
+    return t;
+}();
 
 // The length of a UTF-8 sequence its lead byte announces, 0 for a byte that cannot lead one.
 int sequence_length(std::uint8_t lead) {
@@ -65,17 +75,44 @@ std::optional<Row> TextDocument::row_at(const RowStart& at, bool cells) {
         if (cells) row.cells[static_cast<std::size_t>(column)] = pc::make_cell(glyph, text_attr);
         ++column;
     };
+    // The bytes are read a cached block at a time; `window` holds those from `pos` on.
+    std::span<const std::uint8_t> window;
+    std::size_t used = 0;
     row.ends_line = true;
     for (;;) {
-        const int b = content_byte(pos);
-        if (b < 0) break;  // the last line, without a line end
+        if (used == window.size()) {
+            pos += used;
+            used = 0;
+            window = end_ > pos ? file_.block_from(pos) : std::span<const std::uint8_t>{};
+            if (window.size() > end_ - pos)
+                window = window.first(static_cast<std::size_t>(end_ - pos));
+            if (window.empty()) {
+                content_byte(pos);  // notes where the content ends
+                break;              // the last line, without a line end
+            }
+        }
+        if (!cells && encoding_ == TextEncoding::cp437) {
+            // Counting rows: a run of bytes that are one glyph each needs only its length.
+            const std::size_t run = std::min<std::size_t>(
+                static_cast<std::size_t>(page_columns - column), window.size() - used);
+            std::size_t k = 0;
+            while (k < run && !acts_in_text[window[used + k]]) ++k;
+            column += static_cast<int>(k);
+            used += k;
+            if (used == window.size()) continue;
+        }
+        const std::uint8_t b = window[used];
+        if (b == ctrl_z) {
+            end_ = pos + used;
+            break;
+        }
         if (b == '\n') {
-            ++pos;
+            ++used;
             break;
         }
         if (b == '\r') {
-            ++pos;
-            if (content_byte(pos) == '\n') ++pos;
+            ++used;
+            if (content_byte(pos + used) == '\n') ++used;
             break;
         }
         if (column == page_columns) {
@@ -85,26 +122,31 @@ std::optional<Row> TextDocument::row_at(const RowStart& at, bool cells) {
         if (b == '\t') {
             const int stop = (column / tab_columns + 1) * tab_columns;
             while (column < stop) put(' ');
-            ++pos;
+            ++used;
             continue;
         }
         if (encoding_ == TextEncoding::cp437 || b < 0x80) {
-            put(static_cast<std::uint8_t>(b));
-            ++pos;
+            put(b);
+            ++used;
             continue;
         }
-        const Character c = decode_utf8(pos);
+        const Character c = decode_utf8(pos + used);
         const pc::Cp437Glyphs glyphs = c.code_point == malformed
                                            ? pc::Cp437Glyphs{{'?'}, 1}
                                            : pc::nearest_cp437(static_cast<char32_t>(c.code_point));
-        // A look-alike of several glyphs stays whole: it goes to the next row when it does not fit.
+        // A look-alike of several glyphs stays whole: it goes to the next row when it does not
+        // fit.
         if (column > 0 && column + glyphs.count > page_columns) {
             row.ends_line = false;
             break;
         }
         for (int i = 0; i < glyphs.count; ++i) put(glyphs.bytes[i]);
-        pos += static_cast<std::uint64_t>(c.length);
+        // The character may run on into the next block: read on from after it.
+        pos += used + static_cast<std::uint64_t>(c.length);
+        used = 0;
+        window = {};
     }
+    pos += used;
     row.used = column;
     row.next = {pos, at.line + (row.ends_line ? 1 : 0)};
     return row;

@@ -22,7 +22,16 @@ int Zineread::run() {
     try {
         start_up();
         draw();
+        show_now();
+        // While rows are still counted the polls do not sleep: the PC only shows the screen
+        // at each round of them, and the count goes on at full speed.
+        std::optional<pc::WaitPlan> counting;
+        if (!index_.complete()) {
+            counting.emplace(pc_);
+            counting->ticks_after(pc_.tick_count(), 0);
+        }
         while (!quit_) {
+            if (counting && index_.complete()) counting.reset();
             if (const auto key = next_key()) {
                 if (const auto action = action_of(*key)) quit_ = !act(*action);
                 continue;
@@ -91,9 +100,17 @@ void Zineread::poll_mouse() {
         if (column >= k.first && column < k.end) clicked_ = k.action;
 }
 
+void Zineread::show_now() {
+    // A round of polls that find nothing is where the PC shows the screen.
+    for (int i = 0; i < pc::empty_polls_before_wait; ++i)
+        if (pc_.key_waiting()) return;
+}
+
 template <class Step>
 bool Zineread::busy(std::string_view what, Step step) {
     std::string shown = std::string(what) + " (Esc stops)";
+    pc::WaitPlan no_sleep(pc_);
+    no_sleep.ticks_after(pc_.tick_count(), 0);
     for (;;) {
         if (step()) return true;
         message_ = shown;

@@ -20,7 +20,7 @@
 namespace zineread {
 
 // Bytes of the article the row count walks on by between two looks at the keyboard and mouse.
-constexpr std::uint64_t count_slice_bytes = 4 * 1024 * 1024;
+constexpr std::uint64_t count_slice_bytes = 1024 * 1024;
 // Rows a search reads between two looks at the keyboard.
 constexpr std::uint64_t search_slice_rows = 20000;
 
@@ -34,6 +34,7 @@ private:
     enum class Wait { key, mouse, nothing };
 
     void start_up();
+    void show_now();
     void leave();
     void draw();
     void draw_status();
