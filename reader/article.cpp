@@ -10,7 +10,7 @@ namespace zineread {
 namespace {
 
 // How much of a text is looked at to tell its encoding, and whether it holds ANSI sequences.
-constexpr std::size_t sample_bytes = 64 * 1024;
+constexpr std::size_t sample_bytes = 16 * 1024;
 // The end of a file that can hold a SAUCE record with its longest comment block.
 constexpr std::size_t sauce_tail_bytes =
     art::sauce_record_bytes + 5 + art::sauce_comment_bytes * art::sauce_max_comments;

@@ -30,7 +30,7 @@ void RowIndex::extend(std::uint64_t budget) {
 }
 
 bool RowIndex::reach(std::uint64_t row) {
-    while (!complete_ && frontier_row_ <= row) extend(256 * 1024);
+    while (!complete_ && frontier_row_ <= row) extend(4096);
     return row < frontier_row_;
 }
 
