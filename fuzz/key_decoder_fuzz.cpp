@@ -18,8 +18,10 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // The first byte chooses the Esc delay; then each chunk is <length byte><gap byte><bytes>.
-    pc::vt::KeyDecoder decoder(1 + data[0] % 50);
+    // The first byte chooses the Esc delay and the character set; then each chunk is
+    // <length byte><gap byte><bytes>.
+    pc::vt::KeyDecoder decoder(1 + data[0] % 50,
+                               data[0] & 0x80 ? pc::vt::Charset::cp437 : pc::vt::Charset::utf8);
     decoder.set_modifier_query([n = 0u]() mutable { return n++ % 8; });
     std::int64_t now = 0;
     std::size_t events = 0, fed = 0;
@@ -32,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     check(e->key != 0 && e->key <= 0x1FF && (e->key < 0x100 || e->key > 0x100));
                     break;
                 case pc::vt::InputEvent::Kind::interrupt:
+                case pc::vt::InputEvent::Kind::suspend:
                     break;
                 case pc::vt::InputEvent::Kind::mouse:
-                    check(e->buttons <= 3 && e->column >= 0 && e->row >= 0);
+                    check(e->buttons <= 7 && e->column >= 0 && e->row >= 0);
                     break;
             }
         }

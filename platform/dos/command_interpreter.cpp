@@ -13,6 +13,7 @@
 
 #include "dos_names.h"
 #include "pc/dos.h"
+#include "pc/key_decoder.h"
 
 namespace pc {
 namespace {
@@ -94,7 +95,8 @@ std::string renamed(std::string_view templ, std::string_view source) {
 }
 
 // Ignores SIGINT and SIGQUIT (and holds SIGCHLD back) for as long as it lives, as system() does
-// while it waits for its child.
+// while it waits for its child. SIGTTOU is held back too: handing the terminal to a child's
+// process group and taking it back is done while this program is not the foreground job.
 class ParentSignals {
 public:
     ParentSignals() {
@@ -106,6 +108,7 @@ public:
         sigset_t block;
         sigemptyset(&block);
         sigaddset(&block, SIGCHLD);
+        sigaddset(&block, SIGTTOU);
         ::sigprocmask(SIG_BLOCK, &block, &saved_mask_);
     }
     ~ParentSignals() {
@@ -135,10 +138,11 @@ void place_descriptor(int fd, int target) {
 // After an Esc: the rest of the key it began (an arrow's or a function key's sequence, the key
 // held with Alt), which a terminal sends at once, so that none of it is left behind as typed text.
 void take_rest_of_key(int fd) {
-    auto next = [fd](char& c) {
+    const int delay = vt::escape_delay_from_environment();
+    auto next = [fd, delay](char& c) {
         pollfd p{fd, POLLIN, 0};
         int ready;
-        while ((ready = ::poll(&p, 1, 25)) < 0 && errno == EINTR) {
+        while ((ready = ::poll(&p, 1, delay)) < 0 && errno == EINTR) {
         }
         if (ready <= 0) return false;
         ssize_t n;
@@ -169,6 +173,11 @@ CommandInterpreter::CommandInterpreter(const DosDirectory& files, int input_fd, 
 CommandInterpreter::CommandInterpreter(const DosDirectory& files, int input_fd, int output_fd,
                                        std::string comspec)
     : files_(files), input_fd_(input_fd), output_fd_(output_fd), comspec_(std::move(comspec)) {}
+
+void CommandInterpreter::run_as_foreground_job(int tty_fd, std::function<void()> stop_program) {
+    job_tty_fd_ = tty_fd;
+    stop_program_ = std::move(stop_program);
+}
 
 int CommandInterpreter::run(std::string_view line) const {
     // A DOS command line ends at its first CR or LF: whatever follows one (a line end stored in a
@@ -372,10 +381,17 @@ int CommandInterpreter::run_child(const std::vector<std::string>& argv) const {
     const std::string directory = files_.directory().string();
 
     const ParentSignals signals;
+    // Only the terminal's foreground job may hand the terminal on.
+    const bool as_job = job_tty_fd_ >= 0 && ::tcgetpgrp(job_tty_fd_) == ::getpgrp();
     const pid_t pid = ::fork();
     if (pid < 0) return 127;
     if (pid == 0) {
-        // Only async-signal-safe calls from here on.
+        // Only async-signal-safe calls from here on. The child takes the terminal itself too, so
+        // it never reads it before it is the foreground job (SIGTTOU is still held back here).
+        if (as_job) {
+            ::setpgid(0, 0);
+            ::tcsetpgrp(job_tty_fd_, ::getpid());
+        }
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
@@ -398,15 +414,34 @@ int CommandInterpreter::run_child(const std::vector<std::string>& argv) const {
         ::execvp(argv.front().c_str(), args.data());
         ::_exit(127);
     }
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) return 127;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 127;
+    if (as_job) {
+        ::setpgid(pid, pid);
+        ::tcsetpgrp(job_tty_fd_, pid);
+    }
+    const int status = wait_for_child(pid, as_job);
+    if (as_job) ::tcsetpgrp(job_tty_fd_, ::getpgrp());
+    return status;
+}
+
+int CommandInterpreter::wait_for_child(int pid, bool as_job) const {
+    for (;;) {
+        int status = 0;
+        const pid_t waited = ::waitpid(pid, &status, as_job ? WUNTRACED : 0);
+        if (waited < 0 && errno == EINTR) continue;
+        if (waited < 0) return 127;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        if (!WIFSTOPPED(status)) return 127;
+        // Ctrl-Z stopped the child: the terminal back to us, and the whole program stops as one
+        // job. Once continued, the child gets the terminal as it left it, and goes on.
+        termios child_modes{};
+        const bool modes_known = ::tcgetattr(job_tty_fd_, &child_modes) == 0;
+        ::tcsetpgrp(job_tty_fd_, ::getpgrp());
+        if (stop_program_) stop_program_();
+        if (modes_known) ::tcsetattr(job_tty_fd_, TCSADRAIN, &child_modes);
+        ::tcsetpgrp(job_tty_fd_, pid);
+        ::kill(-pid, SIGCONT);
+    }
 }
 
 }  // namespace pc

@@ -173,8 +173,7 @@ void ScriptedPC::advance(bool blocking, std::optional<std::int64_t> moment_ms) {
         }
         const auto mouse = std::get<MouseStep>(step);
         steps_.pop_front();
-        mouse_input().hardware_move_to_cell(mouse.column, mouse.row);
-        mouse_input().hardware_buttons(mouse.buttons);
+        mouse_input().hardware_report(mouse.column, mouse.row, mouse.buttons);
         mouse_input().hardware_wheel(mouse.wheel);
         if (!blocking) return;
     }

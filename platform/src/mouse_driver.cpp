@@ -58,7 +58,7 @@ void MouseDriver::hardware_move_to_cell(int column, int row) {
 }
 
 void MouseDriver::hardware_buttons(std::uint16_t buttons) {
-    buttons &= 3;
+    buttons &= 7;
     if (buttons == buttons_) return;
     buttons_ = buttons;
     ++changes_;
@@ -69,6 +69,22 @@ void MouseDriver::hardware_wheel(int notches) {
     // The counter is a signed byte in the driver.
     wheel_ = std::clamp(wheel_ + notches, -128, 127);
     ++changes_;
+}
+
+std::uint16_t MouseDriver::buttons_on_screen(int column, int row, std::uint16_t buttons) {
+    buttons &= 7;
+    const bool off_screen = column < 0 || column >= 80 || row < 0 || row >= 25;
+    const auto pressed = static_cast<std::uint16_t>(buttons & ~reported_buttons_);
+    reported_buttons_ = buttons;
+    if (off_screen) off_screen_buttons_ = static_cast<std::uint16_t>(off_screen_buttons_ | pressed);
+    off_screen_buttons_ &= buttons;
+    return static_cast<std::uint16_t>(buttons & ~off_screen_buttons_);
+}
+
+void MouseDriver::hardware_report(int column, int row, std::uint16_t buttons) {
+    const std::uint16_t counted = buttons_on_screen(column, row, buttons);
+    hardware_move_to_cell(std::clamp(column, 0, 79), std::clamp(row, 0, 24));
+    hardware_buttons(counted);
 }
 
 }  // namespace pc

@@ -54,10 +54,23 @@ Rgb vga_colour(int c) {
     return palette[c & 15];
 }
 
+std::uint8_t cp437_stand_in(std::uint8_t ch) {
+    // For ☺☻♥♦♣♠•◘○◙♂♀♪♫☼ ►◄↕‼¶§▬↨↑↓→←∟↔▲▼.
+    static constexpr std::uint8_t stand_ins[32] = {
+        ' ', 'o', 'O',  'v', 0xFE, '*', '*',  0xF9, 0xDB, 'o', 0xDB, 'o', '+',  'd', 'd', '*',
+        '>', '<', 0xB3, '!', 'P',  'S', 0xDC, 0xB3, '^',  'v', '>',  '<', 0xC0, '-', '^', 'v'};
+    if (ch < 0x20) return stand_ins[ch];
+    return ch == 0x7F ? '^' : ch;  // ⌂
+}
+
 FrameEncoder::FrameEncoder(EncoderOptions options) : options_(options) {
     for (int ch = 0; ch < 256; ++ch) {
-        glyphs_[ch] = cp437_to_utf8(static_cast<std::uint8_t>(ch));
-        narrow_[ch] = is_ascii_glyph(static_cast<std::uint8_t>(ch));
+        const auto byte = static_cast<std::uint8_t>(ch);
+        glyphs_[ch] = options_.charset == Charset::cp437
+                          ? std::string(1, static_cast<char>(cp437_stand_in(byte)))
+                          : cp437_to_utf8(byte);
+        // A code page 437 terminal draws every byte one cell wide.
+        narrow_[ch] = options_.charset == Charset::cp437 || is_ascii_glyph(byte);
     }
 }
 
@@ -309,8 +322,9 @@ std::string FrameEncoder::notice(int columns, int rows) {
     const std::string lines[] = {
         "Please make this terminal at least 80x25.",
         "It is now " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+        "Ctrl-C leaves the program.",
     };
-    for (int i = 0; i < 2 && i < rows; ++i) {
+    for (int i = 0; i < 3 && i < rows; ++i) {
         out += "\x1b[";
         append_number(out, i + 1);
         out += 'H';

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pc/cp437.h"
@@ -184,7 +186,49 @@ constexpr std::size_t longest_sequence = 64;
 
 bool is_final(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
 
+std::string lower_without_dashes(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-' || c == '_') continue;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    }
+    return out;
+}
+
 }  // namespace
+
+int escape_delay_from_environment() {
+    const char* v = std::getenv("ESCDELAY");
+    if (v == nullptr || *v == '\0') return default_escape_delay_ms;
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end == v || *end != '\0') return default_escape_delay_ms;
+    return static_cast<int>(std::clamp(ms, 1L, 5000L));
+}
+
+Charset charset_from_environment() {
+    if (const char* forced = std::getenv("ZINE_CHARSET"); forced && *forced) {
+        const std::string name = lower_without_dashes(forced);
+        if (name == "cp437" || name == "ibm437" || name == "437") return Charset::cp437;
+        if (name == "utf8") return Charset::utf8;
+    }
+    // The locale that decides the character type, as setlocale would pick it from the
+    // environment: "language_TERRITORY.charset@modifier".
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    const auto dot = locale.find('.');
+    if (dot == std::string_view::npos) return Charset::utf8;
+    std::string_view set = locale.substr(dot + 1);
+    set = set.substr(0, set.find('@'));
+    const std::string name = lower_without_dashes(set);
+    return name == "ibm437" || name == "cp437" ? Charset::cp437 : Charset::utf8;
+}
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::int64_t now_ms) {
     if (bytes.empty()) return;
@@ -230,10 +274,12 @@ KeyDecoder::Step KeyDecoder::decode_one() {
         skipping_sequence_ = false;
     }
     if (c == 0x1B) return decode_escape();
-    if (c >= 0x80) return decode_utf8(0, false);
+    if (c >= 0x80 && charset_ == Charset::utf8) return decode_utf8(0, false);
     consume(1);
     if (c == 0x03) {
         events_.push_back({InputEvent::Kind::interrupt, 3});
+    } else if (c == 0x1A) {
+        events_.push_back({InputEvent::Kind::suspend, 0x1A});
     } else if (c == 0x7F || c == 0x08) {
         emit_key(key::backspace);
     } else if (c == 0x00) {
@@ -249,7 +295,11 @@ KeyDecoder::Step KeyDecoder::decode_escape() {
     const auto b = static_cast<std::uint8_t>(pending_[1]);
     if (b == '[') return decode_csi(2);
     if (b == 'O') return decode_ss3();
-    if (b >= 0x80) return decode_utf8(1, true);
+    if (b >= 0x80) {
+        if (charset_ == Charset::utf8) return decode_utf8(1, true);
+        consume(2);  // Alt with a code page 437 character: no DOS key
+        return Step::consumed;
+    }
     if (b == 0x1B || (b < 0x20 && !alt_key(b))) {
         // Esc, then another key: the Esc stands alone.
         consume(1);
@@ -383,7 +433,7 @@ void KeyDecoder::emit_mouse(int code, int x, int y, bool release) {
         return;
     if (wheel == 0 && (code & 32) == 0) {
         const int button = code & 3;
-        const std::uint16_t bit = button == 0 ? 1 : button == 2 ? 2 : 0;
+        const std::uint16_t bit = button == 0 ? 1 : button == 1 ? 4 : button == 2 ? 2 : 0;
         if (release)
             buttons_ = button == 3 ? 0 : static_cast<std::uint16_t>(buttons_ & ~bit);
         else

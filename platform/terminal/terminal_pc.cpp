@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -143,10 +146,33 @@ void on_ending_signal(int sig) {
     end_now(s.ending_signal);
 }
 
+// Stops as the shell's job: SIGTSTP with its default action, to this process or to its whole
+// process group (as Ctrl-Z does, so a script that started the program stops with it), and returns
+// once continued. The kernel does not stop a group that no shell can continue (an orphaned one,
+// started without job control): then this returns at once and nothing is left stopped.
+// Async-signal-safe.
+void stop_as_job(bool whole_group) {
+    struct sigaction dfl {
+    }, ours{};
+    dfl.sa_handler = SIG_DFL;
+    ::sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t tstp, old;
+    ::sigemptyset(&tstp);
+    ::sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+    if (whole_group)
+        ::kill(0, SIGTSTP);
+    else
+        ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
 void on_stop_signal(int) {
     const int saved_errno = errno;
     restore_terminal_from_signal();
-    ::raise(SIGSTOP);
+    stop_as_job(false);
     // Continued: the wait puts the modes back and repaints.
     wake('C');
     errno = saved_errno;
@@ -213,6 +239,7 @@ std::filesystem::path programs_directory() {
 
 vt::EncoderOptions encoder_options() {
     vt::EncoderOptions o;
+    o.charset = vt::charset_from_environment();
     const std::string colorterm = environment("COLORTERM");
     if (display_equipment() == equipment_mono)
         o.colours = vt::ColourDepth::monochrome;
@@ -227,14 +254,54 @@ vt::EncoderOptions encoder_options() {
 // ZINE_BLINK=bright: attribute bit 7 is always shown as a bright background.
 bool bright_backgrounds_forced() { return environment("ZINE_BLINK") == "bright"; }
 
-int escape_delay() {
-    const std::string v = environment("ESCDELAY");
-    if (v.empty()) return 25;
-    char* end = nullptr;
-    const long ms = std::strtol(v.c_str(), &end, 10);
-    if (end == v.c_str() || *end != '\0') return 25;
-    return static_cast<int>(std::clamp(ms, 1L, 5000L));
+// Whether the terminal TERM names can move the cursor to a cell: not "dumb", not unnamed, and not
+// one whose terminfo entry lacks cursor addressing (the "cup" string). A name without an entry
+// here is taken to be able to: every terminal emulator of today can.
+bool terminal_can_address_cursor(const std::string& term) {
+    if (term.empty() || term == "dumb") return false;
+    if (term.find('/') != std::string::npos || term.size() > 128) return true;
+    std::vector<std::string> directories;
+    if (const std::string own = environment("TERMINFO"); !own.empty()) directories.push_back(own);
+    if (const std::string home = environment("HOME"); !home.empty())
+        directories.push_back(home + "/.terminfo");
+    const std::string system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+    std::string list = environment("TERMINFO_DIRS");
+    for (std::size_t start = 0; !list.empty() && start <= list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (end > start) directories.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    directories.insert(directories.end(), std::begin(system), std::end(system));
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    for (const std::string& dir : directories) {
+        for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+            std::ifstream in(dir + "/" + sub + "/" + term, std::ios::binary);
+            if (!in) continue;
+            const std::string entry((std::istreambuf_iterator<char>(in)), {});
+            auto word = [&](std::size_t at) -> int {
+                if (at + 1 >= entry.size()) return -1;
+                return static_cast<unsigned char>(entry[at]) |
+                       static_cast<unsigned char>(entry[at + 1]) << 8;
+            };
+            // The compiled entry: a header of six 16-bit words (magic, then the sizes of the
+            // names, the booleans, the numbers, the string offsets and the string table).
+            const int magic = word(0);
+            if (magic != 0432 && magic != 01036) return true;
+            const int number_size = magic == 01036 ? 4 : 2;
+            const int names = word(2), booleans = word(4), numbers = word(6), strings = word(8);
+            constexpr int cursor_address = 10;
+            if (names < 0 || booleans < 0 || numbers < 0 || strings <= cursor_address) return false;
+            std::size_t at = 12 + static_cast<std::size_t>(names + booleans);
+            if (at % 2 != 0) ++at;
+            at += static_cast<std::size_t>(numbers * number_size + cursor_address * 2);
+            const int offset = word(at);
+            return offset >= 0 && offset < 0xFFFE;
+        }
+    }
+    return true;
 }
+
 
 std::int64_t monotonic_us() {
     timespec ts{};
@@ -258,7 +325,8 @@ std::int64_t local_us(std::int64_t* offset_us = nullptr) {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000 + offset;
 }
 
-std::string last_words_text(const std::string& cp437) {
+std::string last_words_text(const std::string& cp437, vt::Charset charset) {
+    if (charset == vt::Charset::cp437) return cp437;
     std::string out;
     for (unsigned char ch : cp437) {
         if (ch == '\n' || ch == '\r' || ch == '\t' || (ch >= 0x20 && ch < 0x7F))
@@ -275,10 +343,15 @@ TerminalPC::TerminalPC()
     : PC(std::filesystem::current_path(), programs_directory(), display_equipment(),
          terminal_has_mouse()),
       linux_console_(is_linux_console(environment("TERM"))),
+      charset_(vt::charset_from_environment()),
       encoder_(encoder_options()),
       bright_forced_(bright_backgrounds_forced()),
-      decoder_(escape_delay()) {
+      decoder_(vt::escape_delay_from_environment(), charset_) {
     if (signal_state.tty_fd >= 0) throw std::runtime_error("a terminal PC is already running");
+    // A terminal that cannot place the cursor would show a stream of escape sequences.
+    if (const std::string term = environment("TERM"); !terminal_can_address_cursor(term))
+        throw std::runtime_error("this terminal cannot position the cursor (" +
+                                 (term.empty() ? "TERM is not set" : "TERM=" + term) + ")");
     tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty_fd_ < 0)
         throw std::runtime_error(std::string("no terminal to run on (/dev/tty: ") +
@@ -307,10 +380,13 @@ TerminalPC::TerminalPC()
     raw_termios_.c_cc[VMIN] = 1;
     raw_termios_.c_cc[VTIME] = 0;
 
-    // The mode stack, bottom to top, above the termios setting; undone top to bottom.
-    modes_.push_back({"\x1b[?1049h", "\x1b[?1049l"});  // alternate screen
-    modes_.push_back({"\x1b[?7l", "\x1b[?7h"});        // no autowrap while drawing
-    modes_.push_back({"", linux_console_ ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h"});
+    // The mode stack, bottom to top, above the termios setting; undone top to bottom. Children run
+    // on the alternate screen too, with the cursor as the program left it; the user's own screen
+    // is never written to. After a child the alternate screen is entered again, in case the child
+    // left it (a full-screen viewer switches back to the normal screen when it ends).
+    modes_.push_back({"\x1b[?1049h", "\x1b[?1049l", true, true});  // alternate screen
+    modes_.push_back({"\x1b[?7l", "\x1b[?7h"});                    // no autowrap while drawing
+    modes_.push_back({"", linux_console_ ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h", true});
     modes_.push_back({"", "\x1b[0m"});
     if (mouse_vector_set()) modes_.push_back({"\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l"});
 
@@ -334,8 +410,12 @@ TerminalPC::TerminalPC()
         signal_state.ending_signal = 0;
         signal_state.temporary_length = 0;
     }
+    // Whoever started us may have turned suspending off (SIGTSTP ignored); then Ctrl-Z stays a key.
+    struct sigaction tstp {};
+    ::sigaction(SIGTSTP, nullptr, &tstp);
+    may_stop_ = tstp.sa_handler != SIG_IGN;
     install_signal_handlers();
-    enter_modes();
+    enter_modes(false);
     read_size();
     probe_glyph_widths();
 }
@@ -344,6 +424,7 @@ void TerminalPC::probe_glyph_widths() {
     // Most terminals answer within a few milliseconds; one that has not answered by then is
     // drawn for the safe way, and its late answers are dropped by the key decoder.
     constexpr std::int64_t give_up_ms = 150;
+    if (charset_ == vt::Charset::cp437) return;  // one byte, one cell: nothing to learn
     vt::GlyphWidthProbe probe(encoder_);
     write_to_terminal(probe.request());
     const std::int64_t give_up = monotonic_ms() + give_up_ms;
@@ -397,6 +478,8 @@ void TerminalPC::install_signal_handlers() {
         struct sigaction sa {};
         sa.sa_handler = handler;
         sa.sa_mask = deferred_signals();
+        // While a child is the foreground job, restoring the terminal must not stop us.
+        ::sigaddset(&sa.sa_mask, SIGTTOU);
         sa.sa_flags = flags;
         ::sigaction(sig, &sa, &old);
         old_actions_.push_back({sig, old});
@@ -419,34 +502,41 @@ void TerminalPC::remove_signal_handlers() {
     ::sigaltstack(&old_stack_, nullptr);
 }
 
-void TerminalPC::publish_undo() {
+void TerminalPC::publish_undo(bool kept_only) {
     std::string undo;
-    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->undo;
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
+        if (!kept_only || it->kept_for_children) undo += it->undo;
     const std::size_t n = std::min(undo.size(), sizeof signal_state.undo);
     std::memcpy(signal_state.undo, undo.data(), n);
     signal_state.undo_length = n;
 }
 
-void TerminalPC::enter_modes() {
+void TerminalPC::enter_modes(bool after_child) {
     {
         SignalBlock block;
         ::tcsetattr(tty_fd_, TCSADRAIN, &raw_termios_);
         std::string enter;
-        for (const Mode& m : modes_) enter += m.enter;
+        for (const Mode& m : modes_)
+            if (!after_child || !m.kept_for_children || m.again_after_child) enter += m.enter;
         write_raw(tty_fd_, enter.data(), enter.size());
-        publish_undo();
+        publish_undo(false);
         signal_state.modes_on = 1;
     }
     modes_on_ = true;
+    kept_modes_on_ = true;
     input_check_due_ = true;
     encoder_.invalidate();
 }
 
-void TerminalPC::leave_modes(bool drain) {
-    if (!modes_on_) return;
+void TerminalPC::leave_modes(bool drain, bool for_child) {
+    if (!modes_on_) {
+        if (kept_modes_on_ && !for_child) leave_kept_modes();
+        return;
+    }
     SignalBlock block;
     std::string undo;
-    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->undo;
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
+        if (!for_child || !it->kept_for_children) undo += it->undo;
     if (drain) undo += "\x1b[5n";  // the terminal's status answer comes after all input before it
     write_raw(tty_fd_, undo.data(), undo.size());
     if (drain) {
@@ -467,11 +557,63 @@ void TerminalPC::leave_modes(bool drain) {
         decoder_.clear();
     }
     ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
-    signal_state.modes_on = 0;
     modes_on_ = false;
+    kept_modes_on_ = for_child;
+    // A child runs on the alternate screen: a signal must still take the user back from it.
+    if (for_child) publish_undo(true);
+    signal_state.modes_on = for_child ? 1 : 0;
 }
 
-void TerminalPC::restore() { leave_modes(false); }
+void TerminalPC::leave_kept_modes() {
+    SignalBlock block;
+    std::string undo;
+    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
+        if (it->kept_for_children) undo += it->undo;
+    write_raw(tty_fd_, undo.data(), undo.size());
+    ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
+    kept_modes_on_ = false;
+    signal_state.modes_on = 0;
+}
+
+void TerminalPC::restore() { leave_modes(false, false); }
+
+void TerminalPC::drain_wakeups(bool& resized) {
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(wake_read_fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) resized = resized || buffer[i] == 'W';
+    }
+}
+
+void TerminalPC::suspend() {
+    // The user's own screen and modes while stopped, as before the program started.
+    leave_modes(false, false);
+    stop_as_job(true);
+    // Continued, or never stopped (no job control): the terminal is ours again; the wake-up the
+    // continue wrote is done here.
+    bool resized = false;
+    drain_wakeups(resized);
+    enter_modes(false);
+    read_size();
+}
+
+void TerminalPC::stop_during_child() {
+    // The child stopped and the terminal is ours: stop the whole program as one job, giving the
+    // user their own screen meanwhile. Continued, the child goes on, on the alternate screen.
+    leave_kept_modes();
+    stop_as_job(true);
+    bool resized = false;
+    drain_wakeups(resized);
+    SignalBlock block;
+    std::string enter;
+    for (const Mode& m : modes_)
+        if (m.kept_for_children) enter += m.enter;
+    write_raw(tty_fd_, enter.data(), enter.size());
+    publish_undo(true);
+    kept_modes_on_ = true;
+    signal_state.modes_on = 1;
+}
 
 void TerminalPC::write_to_terminal(std::string_view bytes) {
     SignalBlock block;
@@ -487,10 +629,26 @@ void TerminalPC::read_size() {
     too_small_ = columns_ < screen_columns || rows_ < screen_rows;
     if (!modes_on_) return;
     if (too_small_) {
+        ask_for_full_size();
         write_to_terminal(encoder_.notice(columns_, rows_));
     } else {
         encoder_.set_origin((columns_ - screen_columns) / 2, (rows_ - screen_rows) / 2);
     }
+}
+
+void TerminalPC::ask_for_full_size() {
+    // Once, where the terminal may grant it (xterm's window-size request; the Linux console has
+    // none): at least 80x25, and the old size back when the program ends.
+    if (asked_for_size_ || linux_console_) return;
+    asked_for_size_ = true;
+    const std::string ask = "\x1b[8;" + std::to_string(std::max(rows_, screen_rows)) + ";" +
+                            std::to_string(std::max(columns_, screen_columns)) + "t";
+    const std::string give_back =
+        "\x1b[8;" + std::to_string(rows_) + ";" + std::to_string(columns_) + "t";
+    SignalBlock block;
+    write_raw(tty_fd_, ask.data(), ask.size());
+    modes_.insert(modes_.begin(), Mode{ask, give_back, true, false});
+    publish_undo(false);
 }
 
 void TerminalPC::present() {
@@ -532,7 +690,7 @@ void TerminalPC::handle_wakeups() {
     if (resumed && modes_on_) {
         // Stopped and continued: the shell had the terminal; take it back and repaint.
         modes_on_ = false;
-        enter_modes();
+        enter_modes(false);
     }
     if (resumed || resized) read_size();
 }
@@ -557,18 +715,28 @@ void TerminalPC::apply_events() {
             decoder_.next();
             throw ProgramExit{130};
         }
+        if (e->kind == vt::InputEvent::Kind::suspend) {
+            decoder_.next();
+            if (may_stop_)
+                suspend();
+            else if (!too_small_)
+                queue_key(0x1A);
+            continue;
+        }
+        // While the notice hides the screen, nothing reaches the program: it would act unseen.
         if (e->kind == vt::InputEvent::Kind::key) {
-            queue_key(e->key);
+            if (!too_small_) queue_key(e->key);
         } else if (mouse_vector_set() && !too_small_) {
-            const bool buttons_change = e->buttons != mouse().read().buttons;
+            const int column = e->column - encoder_.origin_column();
+            const int row = e->row - encoder_.origin_row();
+            const std::uint16_t buttons = mouse_input().buttons_on_screen(column, row, e->buttons);
+            const bool buttons_change = buttons != mouse().read().buttons;
             if (buttons_change && buttons_changed_since_wait_) return;  // after the next wait
-            const int column =
-                std::clamp(e->column - encoder_.origin_column(), 0, screen_columns - 1);
-            const int row = std::clamp(e->row - encoder_.origin_row(), 0, screen_rows - 1);
-            mouse_input().hardware_move_to_cell(column, row);
+            mouse_input().hardware_move_to_cell(std::clamp(column, 0, screen_columns - 1),
+                                                std::clamp(row, 0, screen_rows - 1));
             mouse_input().hardware_wheel(e->wheel);
             if (buttons_change) {
-                mouse_input().hardware_buttons(e->buttons);
+                mouse_input().hardware_buttons(buttons);
                 buttons_changed_since_wait_ = true;
             }
         }
@@ -686,7 +854,7 @@ void TerminalPC::wait_for_any_input() {
 
 int TerminalPC::execute_command(std::string_view line) {
     present();
-    leave_modes(true);
+    leave_modes(true, true);
     // While the child runs, Ctrl-C and Ctrl-\ are the child's; this program waits on. A caught
     // signal (not an ignored one) returns to the default in the child when it execs.
     struct sigaction quiet {
@@ -695,10 +863,12 @@ int TerminalPC::execute_command(std::string_view line) {
     ::sigemptyset(&quiet.sa_mask);
     ::sigaction(SIGINT, &quiet, &old_int);
     ::sigaction(SIGQUIT, &quiet, &old_quit);
-    const int status = CommandInterpreter(files(), tty_fd_, tty_fd_).run(line);
+    CommandInterpreter interpreter(files(), tty_fd_, tty_fd_);
+    interpreter.run_as_foreground_job(tty_fd_, [this] { stop_during_child(); });
+    const int status = interpreter.run(line);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
-    enter_modes();
+    enter_modes(true);
     // Mouse reports were off while the child ran, so a release made then was never seen: start
     // again from no button held, or the next press would not count as a new one.
     mouse_input().hardware_buttons(0);
@@ -712,7 +882,7 @@ namespace {
 // Writes the program's last words once the terminal is restored (see `run_on_terminal`).
 void leave_last_words(std::string_view program_name, TerminalPC& pc) {
     if (pc.last_words().empty()) return;
-    const std::string text = last_words_text(pc.last_words());
+    const std::string text = last_words_text(pc.last_words(), pc.charset());
     if (!pc.last_words_are_error()) {
         pc.write_to_terminal(text + "\n");
         return;

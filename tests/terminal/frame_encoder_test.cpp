@@ -173,6 +173,47 @@ TEST(GlyphWidthProbe, AsksForEachGroupAndReadsTheAnswers) {
               "\x1b[2H\xe2\x96\xa0\x1b[6n\x1b[5n");
 }
 
+TEST(FrameEncoder, ACodePage437TerminalGetsOneByteACellAndNoControlCodes) {
+    EncoderOptions cp437;
+    cp437.charset = pc::vt::Charset::cp437;
+    const struct {
+        const char* what;
+        std::vector<std::tuple<int, int, Cell>> changes;
+        std::string expected;
+    } cases[] = {
+        {"glyphs as they are, one cell each: no column set again",
+         {{10, 5, make_cell(0xB0, 0x07)},
+          {11, 5, make_cell(0xDB, 0x07)},
+          {12, 5, make_cell('y', 0x07)}},
+         "\x1b[6;11H\xb0\xdby"},
+        {"the control range as look-alikes, character 0 blank",
+         {{0, 0, make_cell(0, 0x07)},
+          {1, 0, make_cell(0x1B, 0x07)},
+          {2, 0, make_cell(0x18, 0x07)},
+          {3, 0, make_cell(0x07, 0x07)},
+          {4, 0, make_cell(0x7F, 0x07)}},
+         "\x1b[1H <^\xf9^"},
+    };
+    for (const auto& c : cases) {
+        Sent f(blank(), cp437);
+        for (const auto& [column, row, cell] : c.changes) at(f.screen, column, row) = cell;
+        EXPECT_EQ(f.send(), begin + c.expected + end) << c.what;
+    }
+    // Whatever is on the screen, no byte of the control range but Esc's sequences is sent.
+    Sent f(blank(), cp437);
+    for (int ch = 0; ch < 256; ++ch)
+        f.screen[static_cast<std::size_t>(ch)] = make_cell(static_cast<std::uint8_t>(ch), 0x07);
+    std::string out = f.send();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b == 0x1B) {
+            i = out.find_first_of("HGmCqlhJ", i + 2);  // to the end of the sequence
+            continue;
+        }
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int(b) << " at " << i;
+    }
+}
+
 // The SGR the encoder sends for a cell of this attribute when the pen is unknown.
 std::string sgr_for(std::uint8_t attr, EncoderOptions options = {}) {
     FrameEncoder e(options);
@@ -278,6 +319,7 @@ TEST(FrameEncoder, ASmallTerminalGetsANoticeThatFitsAndThenAFullRepaint) {
     EXPECT_EQ(notice.find("80x25"), std::string::npos);      // cut at 30 columns
     EXPECT_EQ(notice.find("It is now"), std::string::npos);  // only one row
     EXPECT_NE(f.encoder.notice(80, 10).find("It is now 80x10."), std::string::npos);
+    EXPECT_NE(f.encoder.notice(80, 10).find("Ctrl-C leaves the program."), std::string::npos);
     EXPECT_NE(f.send().find("\x1b[2J"), std::string::npos);
 }
 

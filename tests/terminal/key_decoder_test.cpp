@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ const KeyCase key_cases[] = {
     {"any", "\x7f", key::backspace},
     {"any", "\x08", key::backspace},
     {"any", "\x01", key::ctrl('a')},
-    {"any", "\x1a", key::ctrl('z')},
+    {"any", "\x19", key::ctrl('y')},
     {"any", "a", 'a'},
     {"any", "~", '~'},
     {"any", std::string_view("\0", 1), extended(0x03)},
@@ -252,14 +253,61 @@ TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedWhenItsDelayRunsOut) {
     EXPECT_EQ(events[0].key, 'z');
 }
 
-TEST(KeyDecoder, CtrlCIsAnInterruptButATypedHeartIsAKey) {
+TEST(KeyDecoder, CtrlCInterruptsAndCtrlZSuspendsButTypedGlyphsAreKeys) {
     KeyDecoder d;
-    d.feed(bytes("\x03\xe2\x99\xa5"), 0);
+    // A heart and a right arrow typed as characters have the codes of Ctrl-C and Ctrl-Z.
+    d.feed(bytes("\x03\xe2\x99\xa5\x1a\xe2\x86\x92"), 0);
     const auto events = drain(d);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].kind, InputEvent::Kind::interrupt);
-    EXPECT_EQ(events[1].kind, InputEvent::Kind::key);
-    EXPECT_EQ(events[1].key, 3);
+    EXPECT_EQ(events[1], (InputEvent{InputEvent::Kind::key, 3}));
+    EXPECT_EQ(events[2].kind, InputEvent::Kind::suspend);
+    EXPECT_EQ(events[3], (InputEvent{InputEvent::Kind::key, 0x1A}));
+}
+
+TEST(KeyDecoder, ACodePage437TerminalTypesItsBytesAsTheyAre) {
+    KeyDecoder d(25, pc::vt::Charset::cp437);
+    // é, ░ and a byte that would begin UTF-8; sequences and Alt keys work as ever.
+    EXPECT_EQ(keys_of("\x82\xb0\xc3\x1b[A\x1bx", d),
+              (std::vector<Key>{0x82, 0xB0, 0xC3, key::up, extended(0x2D)}));
+    // Alt with a byte above 0x7F is no DOS key, and leaks nothing.
+    EXPECT_EQ(keys_of("\x1b\x82q", d), std::vector<Key>{'q'});
+}
+
+TEST(KeyDecoder, TheEnvironmentChoosesTheEscDelayAndTheCharacterSet) {
+    struct Case {
+        const char *escdelay, *zine_charset, *lc_all, *lang;
+        int delay;
+        pc::vt::Charset charset;
+    };
+    using pc::vt::Charset;
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "C", pc::vt::default_escape_delay_ms, Charset::utf8},
+        {"250", nullptr, nullptr, "en_US.UTF-8", 250, Charset::utf8},
+        {"soon", nullptr, nullptr, "en_US.IBM437", pc::vt::default_escape_delay_ms, Charset::cp437},
+        {"", nullptr, "de_DE.cp437@euro", "en_US.UTF-8", pc::vt::default_escape_delay_ms,
+         Charset::cp437},
+        {"0", "CP437", nullptr, "en_US.UTF-8", 1, Charset::cp437},
+        {nullptr, "utf-8", nullptr, "en_US.IBM437", pc::vt::default_escape_delay_ms, Charset::utf8},
+        {nullptr, "", nullptr, "en_US.ISO-8859-1", pc::vt::default_escape_delay_ms, Charset::utf8},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("ESCDELAY", c.escdelay);
+        set("ZINE_CHARSET", c.zine_charset);
+        set("LC_ALL", c.lc_all);
+        ::unsetenv("LC_CTYPE");
+        set("LANG", c.lang);
+        EXPECT_EQ(pc::vt::escape_delay_from_environment(), c.delay)
+            << (c.escdelay ? c.escdelay : "unset");
+        EXPECT_EQ(pc::vt::charset_from_environment(), c.charset) << (c.lc_all ? c.lc_all : c.lang);
+    }
+    for (const char* name : {"ESCDELAY", "ZINE_CHARSET", "LC_ALL", "LANG"}) ::unsetenv(name);
 }
 
 TEST(KeyDecoder, TheConsoleAsksForCtrlWhenTheSequenceNamesNoModifier) {
@@ -290,7 +338,8 @@ TEST(KeyDecoder, MouseReportsKeepTheButtonsFromPressAndRelease) {
         {"\x1b[<0;12;6m", 11, 5, 2},   // left released
         {"\x1b[<35;13;7M", 12, 6, 2},  // hovering with no button code: state stays
         {"\x1b[<2;13;7m", 12, 6, 0},   // right released
-        {"\x1b[<1;13;7M", 12, 6, 0},   // middle button: position only
+        {"\x1b[<1;13;7M", 12, 6, 4},   // middle button
+        {"\x1b[<1;13;7m", 12, 6, 0},   // and released
         {"\x1b[M \x21\x22", 0, 1, 1},  // the old report: left pressed at 1,2
         {"\x1b[M#\x21\x22", 0, 1, 0},  // and released
     };

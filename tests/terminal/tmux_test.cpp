@@ -1,7 +1,10 @@
 // The real terminal backend, running zinediag inside tmux: what the pane shows (glyphs and
-// colours), the DOS code of every key tmux sends, SGR mouse reports, the terminal modes on the
-// way in and back out (normal exit, Ctrl-C, signals, stop and continue), a child command that
-// finds the terminal in its normal mode, and the notice in a terminal too small.
+// colours, UTF-8 or code page 437), the DOS code of every key tmux sends (an Esc sequence split
+// by a slow link too), SGR mouse reports, the terminal modes on the way in and back out (normal
+// exit, Ctrl-C, signals), job control from an interactive shell (Ctrl-Z and fg, also while a
+// command runs), a child command that runs on the program's own screen as the foreground job,
+// the user's screen as it was after quitting, the notice in a terminal too small (which lets no
+// key through), and a terminal that cannot position the cursor.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,17 +42,13 @@ std::string read_file(const fs::path& p) {
 
 // One tmux server on its own socket, with one pane running zinediag under a small shell script
 // that records the terminal settings before and after and prints the exit status.
+// An interactive shell with job control, the way a user starts the programs.
+struct InShell {};
+
 class Tmux {
 public:
     explicit Tmux(const std::string& environment = "", int columns = 100, int rows = 30) {
-        char pattern[] = "zine-tmux-XXXXXX";
-        const fs::path base = fs::temp_directory_path();
-        const std::string templ = (base / pattern).string();
-        std::vector<char> buffer(templ.begin(), templ.end());
-        buffer.push_back('\0');
-        if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = buffer.data();
-        socket_ = (dir_ / "socket").string();
+        make_directory();
         std::ofstream script(dir_ / "run.sh");
         script << "cd " << quoted(dir_.string()) << "\n"
                << "ulimit -c 0\n"
@@ -67,6 +66,26 @@ public:
         wait_until([&] { return screen().find("zinediag - keys") != std::string::npos; },
                    "zinediag to start");
         pid_ = std::stoi(read_file(dir_ / "diag.pid"));
+    }
+    // A pane running bash with job control in the scratch folder; `start_diag` starts zinediag.
+    Tmux(InShell, int columns = 100, int rows = 30) {
+        make_directory();
+        tmux("new-session -d -s zine -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " " +
+             quoted("cd " + quoted(dir_.string()) +
+                    " && exec env -u COLORTERM -u NO_COLOR PS1='$ ' bash --norc --noprofile -i"));
+        wait_until([&] { return screen().find('$') != std::string::npos; }, "the shell");
+    }
+    // Types the command line that starts zinediag (with `environment` before it) and waits for it.
+    void start_diag(const std::string& environment = "") {
+        type_line(environment + " sh -c 'echo $$ > diag.pid; exec \"$0\"' " +
+                  quoted(ZINEDIAG_PATH) + "; echo \"status=$?\"");
+        wait_for_text("zinediag - keys");
+        pid_ = std::stoi(read_file(dir_ / "diag.pid"));
+    }
+    void type_line(const std::string& line) const {
+        tmux("send-keys -t zine -l " + quoted(line));
+        keys("Enter");
     }
     ~Tmux() {
         tmux("kill-server", false);
@@ -136,6 +155,7 @@ public:
     std::size_t rows() const { return std::stoul(flag("pane_height")); }
 
     void kill(int sig) const { ::kill(pid_, sig); }
+    int pid() const { return pid_; }
     const fs::path& dir() const { return dir_; }
 
     // After zinediag ended: its status, and the terminal as it was before.
@@ -151,6 +171,17 @@ public:
     }
 
 private:
+    void make_directory() {
+        char pattern[] = "zine-tmux-XXXXXX";
+        const fs::path base = fs::temp_directory_path();
+        const std::string templ = (base / pattern).string();
+        std::vector<char> buffer(templ.begin(), templ.end());
+        buffer.push_back('\0');
+        if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = buffer.data();
+        socket_ = (dir_ / "socket").string();
+    }
+
     fs::path dir_;
     std::string socket_;
     int pid_ = 0;
@@ -306,7 +337,6 @@ TEST_F(TmuxTest, EveryKeyArrivesWithItsDosCode) {
         {"BSpace", false, "key 08"},
         {"C-h", false, "key 08"},
         {"C-a", false, "key 01"},
-        {"C-z", false, "key 1A"},
         {"M-x", false, "key 00 2D"},
         {"a", false, "key 61"},
         // Raw encodings of other terminals.
@@ -404,59 +434,235 @@ TEST_F(TmuxTest, ModesAreOnWhileRunningAndRestoredOnEveryWayOut) {
     }
 }
 
-TEST_F(TmuxTest, StopAndContinueGiveTheTerminalBackAndRepaint) {
-    Tmux t;
+// The state letter of a process ('T' when stopped), from /proc.
+char process_state(int pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+TEST_F(TmuxTest, CtrlZSuspendsAndFgBringsTheProgramBackRepainted) {
+    Tmux t{InShell{}};
+    t.start_diag();
     t.keys("x");
     t.wait_until([&] { return t.log_line(0) == "key 78"; }, "a key");
-    t.kill(SIGTSTP);
-    t.wait_until([&] { return t.flag("alternate_on") == "0"; }, "the normal screen");
+    t.keys("C-z");
+    t.wait_for_text("Stopped");
+    EXPECT_EQ(t.flag("alternate_on"), "0");
     EXPECT_EQ(t.flag("mouse_any_flag"), "0");
-    t.kill(SIGCONT);
+    EXPECT_EQ(t.flag("cursor_flag"), "1");
+    EXPECT_EQ(t.screen().find("zinediag - keys"), std::string::npos);
+    t.type_line("fg");
     t.wait_until([&] { return t.flag("alternate_on") == "1"; }, "the alternate screen again");
     t.wait_until([&] { return t.log_line(0) == "key 78"; }, "the repaint");
     EXPECT_EQ(t.flag("mouse_any_flag"), "1");
     t.keys("y");
-    t.wait_until([&] { return t.log_line(0) == "key 79"; }, "keys after continuing");
+    t.wait_until([&] { return t.log_line(0) == "key 79"; }, "keys after fg");
+    // A stop sent from outside stops it the same way.
+    t.kill(SIGTSTP);
+    t.wait_until([&] { return t.flag("alternate_on") == "0"; }, "the normal screen");
+    t.type_line("fg; echo \"end=$?\"");
+    t.wait_until([&] { return t.log_line(0) == "key 79"; }, "the repaint after fg");
+    t.keys("Escape Escape");
+    t.wait_for_text("end=0");
 }
 
-TEST_F(TmuxTest, AChildCommandFindsTheTerminalInItsNormalMode) {
-    Tmux t("ZINEDIAG_COMMAND='stty -a > child.stty; while [ ! -e go ]; do sleep 0.02; done'");
+TEST_F(TmuxTest, CtrlZDuringACommandStopsTheWholeProgramAndFgResumesTheCommandThenTheMenu) {
+    Tmux t{InShell{}};
+    std::ofstream(t.dir() / "child.sh")
+        << "echo $$ > child.pid\necho child running\nwhile [ ! -e go ]; do sleep 0.05; done\n";
+    t.start_diag("ZINEDIAG_COMMAND='sh child.sh'");
+    t.keys("F12");
+    t.wait_for_text("child running");
+    const int child = std::stoi(read_file(t.dir() / "child.pid"));
+    t.keys("C-z");
+    t.wait_for_text("Stopped");
+    EXPECT_EQ(t.flag("alternate_on"), "0");
+    t.wait_until([&] { return process_state(child) == 'T'; }, "the command to stop");
+    EXPECT_EQ(process_state(t.pid()), 'T');
+    t.type_line("fg; echo \"end=$?\"");
+    t.wait_until([&] { return process_state(child) != 'T'; }, "the command to go on");
+    EXPECT_EQ(t.flag("alternate_on"), "1");
+    std::ofstream(t.dir() / "go").put('\n');
+    t.wait_until([&] { return t.log_line(0) == "command ended with status 0"; }, "the menu");
+    EXPECT_NE(t.screen().find("zinediag - keys"), std::string::npos);
+    t.keys("Escape Escape");
+    t.wait_for_text("end=0");
+}
+
+TEST_F(TmuxTest, WithoutJobControlCtrlZLeavesNothingStopped) {
+    // The pane's shell runs zinediag without job control: no one could continue a stopped job.
+    Tmux t("ZINEDIAG_COMMAND='echo $$ > child.pid; while [ ! -e go ]; do sleep 0.05; done'");
+    t.keys("C-z");
+    t.keys("x");
+    t.wait_until([&] { return t.log_line(0) == "key 78"; }, "keys after Ctrl-Z");
+    EXPECT_NE(process_state(t.pid()), 'T');
+    t.keys("F12");
+    t.wait_until([&] { return fs::exists(t.dir() / "child.pid"); }, "the command");
+    const int child = std::stoi(read_file(t.dir() / "child.pid"));
+    t.keys("C-z");
+    t.keys("C-z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(process_state(child), 'T');
+    EXPECT_NE(process_state(t.pid()), 'T');
+    std::ofstream(t.dir() / "go").put('\n');
+    t.wait_until([&] { return t.log_line(0) == "command ended with status 0"; }, "the menu");
+}
+
+TEST_F(TmuxTest, CtrlCAndCtrlBackslashDuringACommandEndOnlyTheCommand) {
+    Tmux t("ZINEDIAG_COMMAND='exec sleep 30'");
+    const struct {
+        const char* key;
+        const char* logged;
+    } cases[] = {{"C-c", "command ended with status 130"},
+                 {"C-\\\\", "command ended with status 131"}};
+    for (const auto& c : cases) {
+        t.keys(".");
+        t.wait_until([&] { return t.log_line(0) == "key 2E"; }, "the marker key");
+        t.keys("F12");
+        t.wait_until([&] { return t.flag("mouse_any_flag") == "0"; }, "the command");
+        t.keys(c.key);
+        t.wait_until([&] { return t.log_line(0) == c.logged; }, c.logged);
+        EXPECT_EQ(t.flag("mouse_any_flag"), "1");
+    }
+    t.keys("q");
+    t.wait_until([&] { return t.log_line(0) == "key 71"; }, "keys after the command");
+}
+
+TEST_F(TmuxTest, AChildRunsOnTheProgramsScreenAsTheForegroundJobAndTheUsersScreenIsKept) {
+    Tmux t{InShell{}};
+    t.type_line("printf 'my own screen\\n'");
+    t.wait_for_text("my own screen\n");
+    t.start_diag(
+        "ZINEDIAG_COMMAND='stty -a > child.stty; cat /proc/$$/stat > child.stat; "
+        "echo child wa\"\"s here; while [ ! -e go ]; do sleep 0.02; done'");
     t.keys("F12");
     t.wait_until(
         [&] {
-            return fs::exists(t.dir() / "child.stty") && !read_file(t.dir() / "child.stty").empty();
+            return fs::exists(t.dir() / "child.stat") && !read_file(t.dir() / "child.stat").empty();
         },
         "the child");
-    EXPECT_EQ(t.flag("alternate_on"), "0");
+    t.wait_for_text("child was here");
+    EXPECT_EQ(t.flag("alternate_on"), "1");
     EXPECT_EQ(t.flag("mouse_any_flag"), "0");
     EXPECT_EQ(t.flag("wrap_flag"), "1");
-    const std::string settings = read_file(t.dir() / "child.stty");
     std::vector<std::string> words;
-    std::istringstream in(settings);
+    std::istringstream in(read_file(t.dir() / "child.stty"));
     for (std::string w; in >> w;) words.push_back(w);
     for (const char* mode : {"icrnl", "isig", "icanon", "echo", "ixon", "iexten"})
-        EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end())
-            << mode << " in " << settings;
+        EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode;
+    // pid (name) state ppid pgrp session tty tpgid: its own group, the terminal's foreground.
+    std::string stat = read_file(t.dir() / "child.stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state;
+    int ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    EXPECT_EQ(pgrp, tpgid);
+    EXPECT_NE(pgrp, ::getpgid(t.pid()));
     std::ofstream(t.dir() / "go").put('\n');
     t.wait_until([&] { return t.log_line(0) == "command ended with status 0"; }, "the repaint");
-    EXPECT_EQ(t.flag("alternate_on"), "1");
     EXPECT_EQ(t.flag("mouse_any_flag"), "1");
-    EXPECT_NE(t.screen().find("zinediag - keys"), std::string::npos);
-    t.keys("q");
-    t.wait_until([&] { return t.log_line(0) == "key 71"; }, "keys after the child");
+    EXPECT_EQ(t.screen().find("child was here"), std::string::npos);
+    t.keys("Escape Escape");
+    t.wait_for_text("status=0");
+    EXPECT_EQ(t.flag("alternate_on"), "0");
+    const std::string after = t.screen();
+    EXPECT_NE(after.find("my own screen"), std::string::npos) << after;
+    EXPECT_EQ(after.find("child was here"), std::string::npos) << after;
+    EXPECT_EQ(after.find("zinediag - keys"), std::string::npos) << after;
+    EXPECT_NE(after.find("zinediag: "), std::string::npos) << "the last words: " << after;
 }
 
-TEST_F(TmuxTest, ATerminalTooSmallShowsANoticeUntilResized) {
+TEST_F(TmuxTest, ATerminalTooSmallShowsANoticeUntilResizedAndLetsNoInputThrough) {
     Tmux t;
+    t.tmux("pipe-pane -t zine -o " + quoted("cat > " + quoted((t.dir() / "sent").string())));
+    t.keys(".");
+    t.wait_until([&] { return t.log_line(0) == "key 2E"; }, "the marker key");
     t.tmux("resize-window -t zine -x 60 -y 20");
     t.wait_for_text("Please make this terminal at least 80x25.");
+    t.wait_for_text("Ctrl-C leaves the program.");
     EXPECT_EQ(t.screen().find("zinediag - keys"), std::string::npos);
+    t.keys("x Enter F1");
+    t.bytes("\x1b[<0;5;5M\x1b[<0;5;5m");
     t.tmux("resize-window -t zine -x 90 -y 27");
     t.wait_for_text("zinediag - keys");
     EXPECT_EQ(t.screen().find("Please make"), std::string::npos);
+    EXPECT_EQ(t.log_line(0), "key 2E") << "nothing typed behind the notice reached the program";
     const auto l = t.lines();
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[1].rfind("      zinediag - keys", 0), 0u) << "centred: " << l[1];
+    t.tmux("resize-window -t zine -x 70 -y 24");
+    t.wait_for_text("Please make this terminal at least 80x25.");
+    t.keys("C-c");
+    t.expect_restored(130);
+    // The terminal was asked once for the size the program needs, and given its old one back.
+    const std::string sent = read_file(t.dir() / "sent");
+    EXPECT_NE(sent.find("\x1b[8;25;80t"), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b[8;25;80t"), sent.rfind("\x1b[8;25;80t"));
+    EXPECT_NE(sent.find("\x1b[8;20;60t"), std::string::npos);
+}
+
+TEST_F(TmuxTest, AnEscSequenceSplitByASlowLinkStaysOneKey) {
+    Tmux t;
+    t.keys(".");
+    t.wait_until([&] { return t.log_line(0) == "key 2E"; }, "the marker key");
+    t.bytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    t.bytes("[B");
+    t.wait_until([&] { return t.log_line(0) == "key 00 50"; }, "Down");
+    EXPECT_EQ(t.log_line(1), "key 2E");
+}
+
+TEST_F(TmuxTest, ATerminalThatCannotPositionTheCursorIsRefused) {
+    Tmux t{InShell{}};
+    // A terminfo entry without cursor addressing, and one with it, under names of their own.
+    const fs::path terminfo = t.dir() / "terminfo";
+    fs::create_directories(terminfo / "n");
+    fs::create_directories(terminfo / "w");
+    fs::copy_file("/lib/terminfo/d/dumb", terminfo / "n" / "nocursor");
+    fs::copy_file("/lib/terminfo/x/xterm", terminfo / "w" / "withcursor");
+    const struct {
+        const char* environment;
+        const char* message;
+    } cases[] = {
+        {"TERM=dumb", "zinediag: this terminal cannot position the cursor (TERM=dumb)\n"},
+        {"TERM=nocursor", "zinediag: this terminal cannot position the cursor (TERM=nocursor)\n"},
+        {"TERM=", "zinediag: this terminal cannot position the cursor (TERM is not set)\n"},
+        {"TERM=withcursor", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        t.type_line("clear; TERMINFO=" + quoted(terminfo.string()) + " " + c.environment + " " +
+                    quoted(ZINEDIAG_PATH) + " 2> err.txt; echo \"status=$?\"");
+        if (*c.message == '\0') {
+            t.wait_for_text("zinediag - keys");
+            t.keys("Escape Escape");
+            t.wait_for_text("status=0");
+            continue;
+        }
+        t.wait_for_text("status=1");
+        EXPECT_EQ(read_file(t.dir() / "err.txt"), c.message);
+        EXPECT_EQ(t.screen().find("\x1b"), std::string::npos);
+    }
+}
+
+TEST_F(TmuxTest, ACodePage437TerminalGetsAndSendsCodePage437Bytes) {
+    for (const char* environment : {"ZINE_CHARSET=cp437", "LC_ALL=en_US.IBM437"}) {
+        SCOPED_TRACE(environment);
+        Tmux t(environment);
+        t.tmux("pipe-pane -t zine -o " + quoted("cat > " + quoted((t.dir() / "sent").string())));
+        t.tmux("resize-window -t zine -x 96 -y 28");  // a full repaint, now recorded
+        t.wait_until([&] { return read_file(t.dir() / "sent").find("\xB0") != std::string::npos; },
+                     "the repaint");
+        t.bytes("\x82");
+        t.wait_until([&] { return t.log_line(0) == "key 82"; }, "é typed");
+        const std::string sent = read_file(t.dir() / "sent");
+        for (const char* glyph : {"\xB0", "\xB1", "\xB2", "\xDB", "\xC9", "\x82"})
+            EXPECT_NE(sent.find(glyph), std::string::npos) << "byte " << int(glyph[0] & 0xFF);
+        EXPECT_EQ(sent.find("\xE2\x96\x91"), std::string::npos) << "no UTF-8 glyphs";
+        t.keys("Escape Escape");
+        t.expect_restored(0);
+    }
 }
 
 }  // namespace

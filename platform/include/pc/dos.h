@@ -130,6 +130,14 @@ public:
     CommandInterpreter(const DosDirectory& files, int input_fd, int output_fd, std::string comspec);
     int run(std::string_view line) const;
 
+    // Job control on the terminal `tty_fd`, when this program is its foreground job: each child
+    // runs in a process group of its own as the terminal's foreground job, so Ctrl-C and
+    // Ctrl-Backslash reach the child and not this program. A child stopped by Ctrl-Z calls
+    // `stop_program` with the terminal given back (it stops this program too, so the user's shell
+    // sees one stopped job, and returns once continued); then the child gets the terminal and its
+    // own terminal settings back and is continued.
+    void run_as_foreground_job(int tty_fd, std::function<void()> stop_program);
+
 private:
     int run_child(const std::vector<std::string>& argv) const;
     int run_shell_line(std::string_view line) const;
@@ -139,9 +147,13 @@ private:
     int ren(const std::vector<std::string>& args) const;
     void say(std::string_view text) const;
 
+    int wait_for_child(int pid, bool as_job) const;
+
     const DosDirectory& files_;
     int input_fd_, output_fd_;
     std::string comspec_;
+    int job_tty_fd_ = -1;
+    std::function<void()> stop_program_;
 };
 
 }  // namespace pc

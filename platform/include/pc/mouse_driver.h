@@ -8,7 +8,7 @@
 namespace pc {
 
 struct MouseReading {
-    std::uint16_t buttons = 0;  // bit 0 left, bit 1 right
+    std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
     int x = 0, y = 0;           // virtual pixels
     // Wheel notches since the last reading (the wheel extension's counter in BH): negative
     // turned away from the user (up), positive towards (down).
@@ -48,6 +48,12 @@ public:
     void hardware_move_to_cell(int column, int row);
     void hardware_buttons(std::uint16_t buttons);
     void hardware_wheel(int notches);
+    // A device whose reports may lie off the 80x25 screen (a larger terminal): the buttons that
+    // count. A button pressed off the screen is no press; it counts for nothing until released,
+    // instead of pressing on the nearest edge cell. Giving the same report twice is harmless.
+    std::uint16_t buttons_on_screen(int column, int row, std::uint16_t buttons);
+    // The same report carried out: the pointer to the nearest cell, the buttons that count.
+    void hardware_report(int column, int row, std::uint16_t buttons);
     // Counts every hardware change, so a poll can tell whether anything happened.
     std::uint64_t changes() const { return changes_; }
 
@@ -59,6 +65,8 @@ private:
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
     std::uint16_t screen_mask_ = 0x77FF, pointer_mask_ = 0x7700;
     std::uint64_t changes_ = 0;
+    std::uint16_t reported_buttons_ = 0;    // as the device last reported them
+    std::uint16_t off_screen_buttons_ = 0;  // held since a press off the screen
 };
 
 }  // namespace pc

@@ -69,7 +69,9 @@ public:
     ScriptedPC& press(Key key, int times = 1);
     ScriptedPC& keys(std::initializer_list<Key> keys);
     ScriptedPC& move_mouse(int column, int row);  // buttons stay as they are
-    ScriptedPC& mouse_down(int column, int row, std::uint16_t button = 1);  // 1 left, 2 right
+    // Buttons: 1 left, 2 right, 4 middle. Cells off the 80x25 screen stand for a larger
+    // terminal's cells around it.
+    ScriptedPC& mouse_down(int column, int row, std::uint16_t button = 1);
     ScriptedPC& mouse_up(int column, int row, std::uint16_t button = 1);
     ScriptedPC& click(int column, int row, std::uint16_t button = 1);  // down, then up
     ScriptedPC& wheel(int column, int row, int notches);  // negative up, positive down

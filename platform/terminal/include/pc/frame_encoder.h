@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/key_decoder.h"
 #include "pc/pc.h"
 
 namespace pc::vt {
@@ -40,7 +41,13 @@ struct EncoderOptions {
     // showing and hiding their characters as set_blink_phase says, instead of asking the
     // terminal to.
     bool soft_blink = false;
+    // UTF-8, or code page 437 bytes as they are (one byte, one cell), for terminals with that font.
+    Charset charset = Charset::utf8;
 };
+
+// What a code page 437 terminal is sent for a character of the control range (0x00-0x1F, 0x7F),
+// which it would take as a control code: a blank for 0, else a look-alike it can show.
+std::uint8_t cp437_stand_in(std::uint8_t ch);
 
 // The mouse driver's software text pointer, laid over one cell of what is shown.
 struct PointerOverlay {
@@ -92,7 +99,8 @@ public:
     std::string encode(const std::array<Cell, screen_cells>& video, const PointerOverlay& pointer,
                        const CursorState& cursor);
 
-    // A terminal smaller than 80x25: clears it and asks for a larger one. The next frame repaints.
+    // A terminal smaller than 80x25: clears it, asks for a larger one and says how to leave. The
+    // next frame repaints.
     std::string notice(int columns, int rows);
 
     // How attribute bit 7 shows from the next frame on: blink, or a bright background (the

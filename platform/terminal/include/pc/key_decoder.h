@@ -3,9 +3,10 @@
 //
 // It knows the encodings xterm-like terminals, tmux/screen, rxvt and the Linux console send (CSI
 // and SS3 forms, generic `CSI 1;5D` modifiers, `ESC [[A` function keys, rxvt's `ESC [2^` style),
-// SGR mouse reports, and typed UTF-8 characters, which become code page 437 bytes. Unknown
-// sequences are consumed whole and never come out as text. A lone Esc comes out only when its
-// delay has passed with nothing after it. No I/O: all state is in the object.
+// SGR mouse reports, and typed characters (UTF-8, or code page 437 bytes on a terminal that sends
+// them), which become code page 437 bytes. Unknown sequences are consumed whole and never come
+// out as text. A lone Esc comes out only when its delay has passed with nothing after it. No I/O:
+// all state is in the object.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,19 @@
 
 namespace pc::vt {
 
+// How long an Esc waits for the rest of its sequence, in milliseconds: long enough that a sequence
+// split by a slow link (an SSH session sends ESC and `[B` some tens of milliseconds apart) stays
+// one key, short enough that a lone Esc answers without a felt delay.
+constexpr int default_escape_delay_ms = 100;
+// ESCDELAY (milliseconds, as curses reads it) when it holds a number, else the default.
+int escape_delay_from_environment();
+
+// What the terminal's bytes above 0x7F are: UTF-8, or code page 437 characters as they are.
+enum class Charset { utf8, cp437 };
+// ZINE_CHARSET (cp437, utf-8) when set, else the locale's character set (LC_ALL, LC_CTYPE, LANG):
+// code page 437 for IBM437 or CP437, UTF-8 for anything else, the C locale included.
+Charset charset_from_environment();
+
 // Modifier bits as CSI parameters count them (parameter - 1).
 constexpr unsigned mod_shift = 1, mod_alt = 2, mod_ctrl = 4;
 
@@ -26,20 +40,23 @@ struct InputEvent {
     enum class Kind {
         key,        // `key` holds the DOS key
         interrupt,  // Ctrl-C typed
+        suspend,    // Ctrl-Z typed
         mouse,      // `column`, `row` (0-based terminal cells) and `buttons` after the event;
                     // `wheel` notches turned with it (-1 up, +1 down)
     };
     Kind kind = Kind::key;
     Key key = 0;
     int column = 0, row = 0;
-    std::uint16_t buttons = 0;  // bit 0 left, bit 1 right
+    std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
     int wheel = 0;
     bool operator==(const InputEvent&) const = default;
 };
 
 class KeyDecoder {
 public:
-    explicit KeyDecoder(int escape_delay_ms = 25) : escape_delay_ms_(escape_delay_ms) {}
+    explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms,
+                        Charset charset = Charset::utf8)
+        : escape_delay_ms_(escape_delay_ms), charset_(charset) {}
 
     // The Linux console sends the same sequences with and without Ctrl; this asks for the
     // modifier keys held right now (mod_* bits) when a sequence names none.
@@ -75,6 +92,7 @@ private:
     void consume(std::size_t n) { pending_.erase(0, n); }
 
     int escape_delay_ms_;
+    Charset charset_;
     std::string pending_;
     std::int64_t last_arrival_ms_ = 0;
     bool skipping_sequence_ = false;  // inside an over-long sequence, dropping up to its end

@@ -46,6 +46,8 @@ public:
     void restore();
     // Writes text to the terminal as it is (after `restore`: to the normal screen).
     void write_to_terminal(std::string_view bytes);
+    // How glyphs are sent and typed characters read: UTF-8 or code page 437 bytes.
+    vt::Charset charset() const { return charset_; }
 
 protected:
     std::int64_t clock_ms() override;
@@ -59,15 +61,28 @@ protected:
 private:
     struct Mode {
         std::string enter, undo;
+        bool kept_for_children = false;  // stays on while a child runs (the screen, the cursor)
+        bool again_after_child = false;  // entered again after a child, in case it left it
     };
 
     void install_signal_handlers();
     void remove_signal_handlers();
-    void enter_modes();
-    // Sends every mode's undo, leaving the termios setting for last; `drain` first lets input in
-    // flight arrive and drops it.
-    void leave_modes(bool drain);
-    void publish_undo();  // what a signal handler must write to restore the terminal
+    // Puts the modes on; after a child only those it had, and those it may have left.
+    void enter_modes(bool after_child);
+    // Sends every mode's undo (for a child: all but those kept for it), leaving the termios
+    // setting for last; `drain` first lets input in flight arrive and drops it.
+    void leave_modes(bool drain, bool for_child);
+    void leave_kept_modes();  // after a child's leave: the rest, back to the user's own screen
+    // What a signal handler must write to restore the terminal (while a child runs: the kept
+    // modes only).
+    void publish_undo(bool kept_only);
+    void drain_wakeups(bool& resized);
+    // Ctrl-Z: the user's screen back, the program stopped as a job, everything again once
+    // continued.
+    void suspend();
+    // A child stopped by Ctrl-Z: the program stops with it; returns when continued.
+    void stop_during_child();
+    void ask_for_full_size();
     // Throws the ProgramExit a terminating signal asked for, if one came.
     void end_if_signalled() const;
     void read_size();
@@ -88,7 +103,11 @@ private:
     termios raw_termios_{};
     std::vector<Mode> modes_;
     bool modes_on_ = false;
+    bool kept_modes_on_ = false;
     bool linux_console_ = false;
+    bool may_stop_ = true;
+    bool asked_for_size_ = false;
+    vt::Charset charset_ = vt::Charset::utf8;
     bool too_small_ = false;
     // A change of the buttons was handed to the driver since the last wait; the next one waits
     // until then, so the program's polls see each press and each release.
