@@ -70,9 +70,12 @@ std::span<const Byte, 8> Zinekit::frame() const {
     return menucore::frame_styles[std::min<std::size_t>(doc.frame_style, 5)];
 }
 
-std::array<BoxTitle, 5> Zinekit::topic_titles() const {
+std::array<BoxTitle, 5> Zinekit::topic_titles() {
     std::array<BoxTitle, 5> titles{};
-    for (std::size_t k = 0; k < titles.size(); ++k) titles[k] = doc.topics[k].title;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        menucore::blank_control_characters(doc.topics[k].title);
+        titles[k] = doc.topics[k].title;
+    }
     return titles;
 }
 

@@ -131,7 +131,8 @@ public:
 
 private:
     std::span<const Byte, 8> frame() const;  // the document's frame style
-    std::array<BoxTitle, 5> topic_titles() const;
+    // The topic titles as drawn; drawing blanks their control characters in the document too.
+    std::array<BoxTitle, 5> topic_titles();
     void show_editing_help();
     void finish_one_line_edit();
     int box_count() const;      // boxes the navigator cycles through

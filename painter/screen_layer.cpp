@@ -169,7 +169,10 @@ void Tintpad::poll_mouse() {
 
     const pc::MouseReading reading = pc_.mouse_read();
     const Position at{reading.x / 8, reading.y / 8};
-    const unsigned buttons = reading.buttons & 3u;
+    // The middle button counts as both: a touchpad sends a press of both buttons as the middle one.
+    const unsigned buttons = (reading.buttons & 4u) ? 3u : reading.buttons & 3u;
+    buttons_before = polled_buttons;
+    polled_buttons = buttons;
 
     // A left button dragged onto another cell counts as a new press there.
     if (modal_mode == 0 && button_state == 1 && at != last_press) button_state = 0;
@@ -206,10 +209,51 @@ void Tintpad::poll_mouse() {
     if (left_press || right_press) last_press = at;
 }
 
-void Tintpad::wait_for_event() {
+// On the drawing screen a press of one button alone, just made, waits for one clock reading: the
+// other button may follow a few milliseconds later, and both together must open the fill menu
+// without first placing a cell or opening the selection menu. Held back, the wait ends without an
+// event and the still-held button makes the press anew at the next poll; a button released within
+// the reading still makes its press, where it was pressed. True while the press is held back.
+bool Tintpad::hold_first_press(const pc::TimeOfDay& now) {
+    if (modal_mode != 0 || both_press) {
+        held_press.reset();
+        return false;
+    }
+    if (left_press || right_press) {
+        if (!held_press && buttons_before != 0) return false;  // a drag, or a change while held
+        if (held_press && held_press->at != last_press) {
+            // Dragged on while held: drawing, not reaching for the other button. The held press
+            // counts where it was made; the cell dragged onto comes at the next poll.
+            left_press = held_press->left;
+            right_press = !held_press->left;
+            last_press = held_press->at;
+            button_state = 0;
+            held_press.reset();
+            return false;
+        }
+        if (!held_press) held_press = HeldPress{now, left_press, last_press};
+        if (held_press->reading == now) {
+            left_press = right_press = false;
+            button_state = 0;
+            wait_plan.next_tick();  // the clock may show another reading at the next tick
+            return true;
+        }
+        held_press.reset();  // a reading later, the press stands alone
+        return false;
+    }
+    if (held_press && polled_buttons == 0) {
+        (held_press->left ? left_press : right_press) = true;
+        last_press = held_press->at;
+        held_press.reset();
+    }
+    return false;
+}
+
+void Tintpad::wait_for_event(bool drawing_screen) {
     for (;;) {
         const pc::TimeOfDay now = pc_.time_of_day();
         if (mouse_present) poll_mouse();
+        if (drawing_screen && hold_first_press(now)) break;
         if (left_press && modal_mode == 0) {
             if (pace_reference && *pace_reference == now) {
                 // Held back: the still-held button makes the press anew at a later poll, once

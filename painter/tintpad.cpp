@@ -130,7 +130,7 @@ void Tintpad::main_loop() {
         open_selection_menu();
     }
     while (quit_flag == 0) {
-        wait_for_event();
+        wait_for_event(true);
         if (pc_.key_waiting()) {
             const pc::Key key = read_key();
             if (modal_mode == 1) {

@@ -102,7 +102,9 @@ private:
     void place_pointer(int column, int row);
     void set_pointer_shape(std::uint8_t character);
     void poll_mouse();
-    void wait_for_event();
+    // On the drawing screen (the main loop) a press of one button waits for the other one.
+    void wait_for_event(bool drawing_screen = false);
+    bool hold_first_press(const pc::TimeOfDay& now);
 
     // ---- Program skeleton --------------------------------------------------------------------
     void show_help_screen(std::string_view heading);
@@ -188,6 +190,16 @@ private:
     // The clock reading when the last left press was delivered; a left press on the drawing
     // screen waits while the clock still shows it, so a drag paints at most one cell per change.
     std::optional<pc::TimeOfDay> pace_reference;
+    // The buttons of the last poll and of the one before, and a one-button press held back for
+    // one clock reading in case the other button follows (see hold_first_press).
+    unsigned polled_buttons = 0;
+    unsigned buttons_before = 0;
+    struct HeldPress {
+        pc::TimeOfDay reading;
+        bool left;
+        Position at;
+    };
+    std::optional<HeldPress> held_press;
     // What the clock can change while the painter waits: nothing, except while a held-back
     // press waits for the next tick. It lasts between waits too, since the callers poll again
     // between them.

@@ -105,9 +105,7 @@ void Zinevue::act_on_extended_key(Byte scan) {
             bar_row = std::max(7 + lines, 8);
             break;
         case scan_f1:
-            save_screen();
-            show_help();
-            restore_screen();
+            help_over_menu();
             break;
         default:
             break;
@@ -184,10 +182,17 @@ void Zinevue::act_on_click() {
         click_pending = 0;
         quit_confirmed = 1;
     } else if (y == 23 && x >= 34 && x <= 42) {
-        save_screen();
-        show_help();
-        restore_screen();
+        help_over_menu();
     }
+}
+
+void Zinevue::help_over_menu() {
+    save_screen();
+    show_help();
+    restore_screen();
+    // The stored menu holds the clock of before the help page, whose wait has already seen the
+    // minutes since: show the time of now, or the clock would stay behind until the next minute.
+    draw_clock_now();
 }
 
 void Zinevue::end_of_step() {
@@ -205,6 +210,9 @@ void Zinevue::end_of_step() {
         screen.draw_box(box_row, selected.title, hues.highlight_hue);
         screen.recolour(3, 20, box_row + 1, hues.highlight_hue);
         screen.recolour(28, 48, bar_row, hues.highlight_hue);
+        // The page was drawn afresh with the bar as its only highlight: the hover starts again
+        // from the bar, or a pointer resting on the page would light a second line when it moves.
+        hover_row = bar_row;
         previous_box_row = 0;
         show_pointer();
     }

@@ -62,6 +62,12 @@ void Zinevue::wait_for_input() {
     saver_ran = 0;
 }
 
+void Zinevue::draw_clock_now() {
+    const pc::TimeOfDay now = pc_.time_of_day();
+    last_minute = now.minute;
+    draw_clock(now.hour, now.minute);
+}
+
 void Zinevue::draw_clock(int hour, int minute) {
     const int h = hour > 12 ? hour - 12 : hour;
     Byte tens, units;

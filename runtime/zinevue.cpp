@@ -38,9 +38,12 @@ int Zinevue::line_count_of(int box) const {
     return std::clamp<int>(doc.topics[static_cast<std::size_t>(t)].line_count, 0, 10);
 }
 
-std::array<menucore::Field<menucore::topic_title_width>, 5> Zinevue::topic_titles() const {
+std::array<menucore::Field<menucore::topic_title_width>, 5> Zinevue::topic_titles() {
     std::array<menucore::Field<menucore::topic_title_width>, 5> titles{};
-    for (std::size_t k = 0; k < titles.size(); ++k) titles[k] = doc.topics[k].title;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        menucore::blank_control_characters(doc.topics[k].title);
+        titles[k] = doc.topics[k].title;
+    }
     return titles;
 }
 

@@ -4,6 +4,13 @@
 
 namespace menucore {
 
+void blank_control_characters(std::span<Byte> text) {
+    for (Byte& ch : text) {
+        if (ch == 0) return;
+        if (ch <= 31) ch = 0x20;
+    }
+}
+
 namespace {
 
 constexpr Byte shade_char = 0xB0;  // "░", the outer frame's background

@@ -11,6 +11,11 @@
 
 namespace menucore {
 
+// What writing a text does to the text itself: its control characters (1-31), up to its
+// terminating zero, become spaces. Drawing a topic title does it to the document's title, so the
+// design saved is the one shown.
+void blank_control_characters(std::span<Byte> text);
+
 // What each program supplies to the shared drawing code.
 class ScreenHost {
 public:
