@@ -143,6 +143,30 @@ TEST(Reload, ReadsCfgMnnAndRepaints) {
     }
 }
 
+TEST(Reload, TopicTitlesShownWithoutControlCharactersAreSavedWithoutThemToo) {
+    Builder b;
+    run_real_commands(*b.pc);
+    auto stored = menucore::default_document();
+    stored.topic_count = 2;
+    stored.box_column_count = 2;
+    menucore::set_field(stored.topics[0].title, "NEWS\tPAGE");
+    menucore::set_field(stored.topics[1].title, "A\nB\x1b");
+    for (auto& topic : stored.topics) topic.line_count = 1;
+    b.dir.write("CFG.MNN", menucore::encode_document(stored));
+    b.enter_entry(3, 0);                                             // reload
+    b.pc->press(key::down).press(key::enter).snapshot("menu test");  // the titles are drawn
+    b.pc->press(key::esc).press(key::esc).press(key::enter);         // Save and Exit
+    EXPECT_EQ(b.run(), 0);
+    const auto& shown = b.pc->snapshot_named("menu test").cells;
+    EXPECT_EQ(pc::text_at(shown, 4, 8, 9), "NEWS PAGE");
+    const auto file = b.dir.read("CFG.MNN");
+    ASSERT_TRUE(file);
+    auto saved = menucore::default_document();
+    menucore::decode_document(*file, saved, menucore::Reader::builder);
+    EXPECT_EQ(text_of(saved.topics[0].title).substr(0, 9), "NEWS PAGE");
+    EXPECT_EQ(text_of(saved.topics[1].title).substr(0, 4), "A B ");
+}
+
 TEST(Reload, WithoutCfgMnnSaysSoAndKeepsTheDesign) {
     Builder b;
     b.enter_entry(3, 0).snapshot("message").press(key::space).snapshot("after");

@@ -84,6 +84,64 @@ TEST(PainterMouse, BothButtonsOpenTheFillMenuOnceAndItStaysWhileTheyAreHeld) {
     EXPECT_EQ(p.cell(40, 10), immovable);
 }
 
+TEST(PainterMouse, ButtonsPressedMomentsApartOrTheMiddleButtonOpenTheFillMenuAlone) {
+    const struct {
+        const char* what;
+        std::vector<std::uint16_t> downs;  // pressed one after the other, no time between
+    } cases[] = {
+        {"left, then right", {1, 2}},
+        {"right, then left", {2, 1}},
+        {"the middle button", {4}},
+    };
+    for (const auto& c : cases) {
+        Painter p;
+        p.start_drawing().close_menu();
+        p.pc.idle(0.1);
+        for (std::uint16_t button : c.downs) p.pc.mouse_down(60, 22, button);
+        p.pc.idle(1.0).snapshot("held");
+        for (std::uint16_t button : c.downs) p.pc.mouse_up(60, 22, button);
+        EXPECT_EQ(p.run(), std::nullopt) << c.what;
+        const auto& s = p.pc.snapshot_named("held");
+        EXPECT_EQ(pc::text_at(s.cells, 25, 0, 9), "Fill Menu") << c.what;
+        EXPECT_EQ(s.cells[at(60, 22)], background) << c.what << ": no cell placed first";
+        EXPECT_NE(pc::text_at(s.cells, 1, 17, 17), "RH.But.Quits Menu")
+            << c.what << ": no selection menu first";
+    }
+}
+
+TEST(PainterMouse, AOneButtonPressWaitsOneClockReadingAndAQuickClickStillCounts) {
+    Painter p;
+    p.start_drawing().close_menu();
+    p.pc.idle(0.1).mouse_down(30, 2).snapshot("pressed").idle(0.1).snapshot("a tick later");
+    p.pc.mouse_up(30, 2);
+    p.pc.idle(0.1).mouse_down(31, 2).mouse_up(31, 2);  // down and up within one reading
+    EXPECT_EQ(p.run(), std::nullopt);
+    EXPECT_EQ(p.pc.snapshot_named("pressed").cells[at(30, 2)], background);
+    EXPECT_EQ(p.pc.snapshot_named("a tick later").cells[at(30, 2)], arrow_cell);
+    EXPECT_EQ(p.cell(31, 2), arrow_cell);
+}
+
+TEST(PainterMouse, PressesOffTheScreenOfALargerTerminalAreIgnoredNotMovedToTheEdge) {
+    Painter p;
+    p.start_drawing().close_menu();
+    p.tap(85, 10);     // right of the picture
+    p.tap(-3, 5);      // left of it
+    p.tap(40, 27, 2);  // below: no selection menu
+    p.pc.snapshot("after");
+    // Pressed outside and dragged in: nothing until the button is released and pressed again.
+    p.pc.idle(0.1).mouse_down(82, 21).idle(0.1).move_mouse(70, 21).idle(0.1).move_mouse(69, 21);
+    p.pc.idle(0.1).mouse_up(69, 21);
+    p.tap(68, 21);
+    EXPECT_EQ(p.run(), std::nullopt);
+    EXPECT_EQ(p.cell(79, 10), background);
+    EXPECT_EQ(p.cell(0, 5), background);
+    EXPECT_NE(pc::text_at(p.pc.snapshot_named("after").cells, 1, 17, 17), "RH.But.Quits Menu");
+    EXPECT_EQ(p.cell(79, 21), background);
+    EXPECT_EQ(p.cell(70, 21), background);
+    EXPECT_EQ(p.cell(69, 21), background);
+    EXPECT_EQ(p.cell(68, 21), arrow_cell);
+}
+
 TEST(PainterMouse, ThePointerShowsTheCurrentCharacterOnceTheMenuCloses) {
     struct Case {
         std::uint8_t pick;

@@ -118,6 +118,15 @@ TEST(Intro, AScreensaverRunDoesNotAnswerTheIntroductoryScreen) {
     EXPECT_EQ(m.pc().commands(), std::vector<std::string>{"POPUP.BAT"}) << "run by the second x";
 }
 
+// After the help page: the menu as it was, and the clock showing the time of now.
+void expect_menu_back_with_clock(pc::Screen back, const pc::Screen& menu, const char* clock) {
+    EXPECT_EQ(pc::text_at(back, 0, 24, 5), clock);
+    for (int column = 0; column < 5; ++column)
+        back[static_cast<std::size_t>(24 * pc::screen_columns + column)] =
+            menu[static_cast<std::size_t>(24 * pc::screen_columns + column)];
+    EXPECT_EQ(back, menu);
+}
+
 TEST(Help, F1ShowsThePageAndTheClosingKeyIsNotActedOn) {
     Magazine m;
     m.enter_menu().snapshot("menu").press(key::f1).snapshot("help").press(key::down).snapshot(
@@ -133,7 +142,32 @@ TEST(Help, F1ShowsThePageAndTheClosingKeyIsNotActedOn) {
     EXPECT_EQ(pc::attr_at(help, 28, 17), text);
     EXPECT_EQ(pc::text_at(help, 28, 18, 49), std::string(49, ' '));
     EXPECT_EQ(pc::char_at(help, 28, 18), 0);
-    EXPECT_EQ(m.pc().snapshot_named("back").cells, m.pc().snapshot_named("menu").cells);
+    expect_menu_back_with_clock(m.pc().snapshot_named("back").cells,
+                                m.pc().snapshot_named("menu").cells, "10:00");
+}
+
+TEST(Help, WhenThePageClosesTheClockShowsTheMinuteOfNow) {
+    const struct {
+        const char* what;
+        double before_help;  // idle seconds in the menu before F1
+        const char* before;  // the clock then
+    } cases[] = {
+        {"the clock already shown", 40, "10:01"},
+        {"the clock not yet shown", 0, "     "},
+    };
+    for (const auto& c : cases) {
+        Magazine m(sample_document(), {.start = {10, 0, 30, 0}});
+        m.enter_menu().idle(c.before_help).snapshot("before").press(key::f1).idle(150);
+        m.pc().snapshot("help").press(key::enter).snapshot("after").idle(10).snapshot("later");
+        EXPECT_EQ(m.run(), std::nullopt);
+        EXPECT_EQ(pc::text_at(m.pc().snapshot_named("before").cells, 0, 24, 5), c.before) << c.what;
+        const std::string help_clock = pc::text_at(m.pc().snapshot_named("help").cells, 0, 24, 5);
+        EXPECT_EQ(pc::text_at(m.pc().snapshot_named("after").cells, 0, 24, 5), help_clock)
+            << c.what;
+        EXPECT_EQ(pc::text_at(m.pc().snapshot_named("later").cells, 0, 24, 5), help_clock)
+            << c.what;
+        EXPECT_NE(help_clock, c.before) << c.what;
+    }
 }
 
 // The screensaver keeps the help page while it runs; closing the page then still gives the menu.
@@ -175,7 +209,8 @@ TEST(Help, TheHelpSpotShowsThePageAndAClickClosesIt) {
     EXPECT_EQ(m.pc().snapshot_named("hovering over help").cells,
               m.pc().snapshot_named("help").cells)
         << "the highlight does not follow the pointer over the help page";
-    EXPECT_EQ(m.pc().snapshot_named("back").cells, m.pc().snapshot_named("menu").cells);
+    expect_menu_back_with_clock(m.pc().snapshot_named("back").cells,
+                                m.pc().snapshot_named("menu").cells, "10:00");
 }
 
 TEST(RunSelection, RunsAPresentProgramOnAClearedScreenAndComesBack) {

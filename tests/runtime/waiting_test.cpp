@@ -384,6 +384,32 @@ TEST(Mouse, TheHighlightFollowsThePointerOverThePageLines) {
     EXPECT_EQ(trimmed(m.pc().commands()[1]), "VIEW NEWS1.TXT");
 }
 
+TEST(Mouse, AfterATopicChangeWithThePointerOnThePageOneLineIsLit) {
+    // The pointer rests on the third line, the topic changes under it, then it moves on.
+    const struct {
+        const char* what;
+        pc::Key change;
+    } cases[] = {{"PgDn", key::pgdn}, {"Space", ' '}, {"PgUp", key::pgup}};
+    for (const auto& c : cases) {
+        auto doc = sample_document();
+        doc.topics[2].line_count = 4;  // the third topic's page has lines too
+        for (int i = 0; i < 4; ++i)
+            set_line(doc.topics[2].selections[static_cast<std::size_t>(i)], "line");
+        Magazine m(doc);
+        m.enter_menu().move_mouse(50, 10).snapshot("hovering").press(c.change).snapshot("changed");
+        m.pc().move_mouse(50, 9).snapshot("moved").move_mouse(50, 4).snapshot("off");
+        EXPECT_EQ(m.run(), std::nullopt);
+        EXPECT_EQ(highlighted_rows(m.pc().snapshot_named("hovering").cells), std::vector<int>{10})
+            << c.what;
+        const auto changed = highlighted_rows(m.pc().snapshot_named("changed").cells);
+        EXPECT_EQ(changed.size(), 1u) << c.what;
+        EXPECT_EQ(highlighted_rows(m.pc().snapshot_named("moved").cells), std::vector<int>{9})
+            << c.what;
+        EXPECT_EQ(highlighted_rows(m.pc().snapshot_named("off").cells), std::vector<int>{8})
+            << c.what;
+    }
+}
+
 TEST(Mouse, ThePointerShowsQAndQuestionMarkOverTheSpots) {
     Magazine m;
     m.enter_menu()
