@@ -381,8 +381,11 @@ int CommandInterpreter::run_child(const std::vector<std::string>& argv) const {
     const std::string directory = files_.directory().string();
 
     const ParentSignals signals;
-    // Only the terminal's foreground job may hand the terminal on.
-    const bool as_job = job_tty_fd_ >= 0 && ::tcgetpgrp(job_tty_fd_) == ::getpgrp();
+    // Only the terminal's foreground job may hand the terminal on, and only when it can take it
+    // back: in a process namespace that cannot see our own group (a sandbox), both read as 0.
+    const pid_t own_group = ::getpgrp();
+    const bool as_job =
+        job_tty_fd_ >= 0 && own_group > 0 && ::tcgetpgrp(job_tty_fd_) == own_group;
     const pid_t pid = ::fork();
     if (pid < 0) return 127;
     if (pid == 0) {
