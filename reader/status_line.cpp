@@ -75,7 +75,7 @@ StatusLine lay_out_status(std::string_view title, std::string_view author, const
         left = title;
         if (!author.empty()) left += std::string(" by ") + std::string(author);
     }
-    const int room = where_start - 2;
+    const int room = where_start - 3;  // two blanks before the position
     if (static_cast<int>(left.size()) > room)
         left.resize(static_cast<std::size_t>(std::max(0, room)));
     w.put(1, left, left_attr);

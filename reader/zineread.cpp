@@ -59,6 +59,8 @@ void Zineread::start_up() {
     mono_ = (pc_.equipment_word() & 0x30) == pc::equipment_mono;
     colours_ = mono_ ? mono_status : colour_status;
     pc_.set_video_mode(mono_ ? 7 : 3);
+    // A picture drawn with iCE colours means bit 7 as a bright background, not blink.
+    pc_.set_blink(!article_.document->ice_colours());
     pc_.set_cursor_type(0x20, 0);  // hidden
     if (pc_.mouse_vector_set() && pc_.mouse_reset() == 0xFFFF) pc_.mouse_show();
     index_.reach(page_rows);

@@ -5,19 +5,22 @@
 // look the same on every machine: the builder's first screen and main screen, a menu designed with
 // the builder's keys (its command editor and its menu test), and the painter's first screen and
 // its character menu. The magazine they make is left in <output folder>/magazine for
-// `zineart shot` to take the reader's screens.
+// `zineart shot` to take the reader's screens. Given the sample magazine's folder, it also shoots
+// the article reader on two of its articles: a story with a search's match, and the cover.
 //
-// Usage: zine_screenshot <output folder>
+// Usage: zine_screenshot <output folder> [sample magazine folder]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pc/scripted_pc.h"
 #include "tintpad.h"
 #include "zinekit.h"
+#include "zineread.h"
 
 namespace {
 
@@ -128,11 +131,26 @@ void publish_magazine(const fs::path& magazine, const fs::path& shots) {
                   fs::copy_options::overwrite_existing);
 }
 
+// The reader on an article of the sample magazine, as a reader sees it after `keys`.
+void read_article(const fs::path& sample, const std::string& article, const std::string& keys,
+                  const fs::path& shots, const std::string& name) {
+    pc::ScriptedPC p(options_in(sample));
+    auto opened = zineread::open_article(sample / article, article);
+    if (const auto* error = std::get_if<zineread::OpenError>(&opened))
+        throw std::runtime_error(article + ": " + error->reason);
+    p.type(keys).snapshot(name).type("q");
+    const auto status = pc::run_scripted([&] {
+        return zineread::Zineread(p, std::move(std::get<zineread::Article>(opened))).run();
+    });
+    if (status != 0) throw std::runtime_error("the reader did not end on " + article);
+    write_snapshots(shots, p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: zine_screenshot <output folder>\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: zine_screenshot <output folder> [sample magazine folder]\n";
         return 2;
     }
     try {
@@ -142,6 +160,10 @@ int main(int argc, char** argv) {
         design_in_builder(magazine.path(), shots);
         paint_background(magazine.path(), shots);
         publish_magazine(magazine.path(), shots);
+        if (argc == 3) {
+            read_article(argv[2], "KEEPER.TXT", "/binoculars\r", shots, "zineread-article");
+            read_article(argv[2], "COVER.ANS", "", shots, "zineread-cover");
+        }
     } catch (const std::exception& e) {
         std::cerr << "zine_screenshot: " << e.what() << '\n';
         return 1;

@@ -66,6 +66,22 @@ TEST(ReaderArt, PicturesShowTheirCellsAndColours) {
     }
 }
 
+TEST(ReaderArt, ASauceRecordThatSaysIceTurnsBlinkIntoBrightBackgrounds) {
+    for (const bool ice : {true, false}) {
+        art::Canvas canvas = picture();
+        canvas.ice = ice;  // the writer sets the record's flag from the picture
+        const art::Encoded encoded = art::write_art(art::Format::ansi, canvas, art::Sauce{}, {});
+        Reader r;
+        r.pc.snapshot("shown").type("q");
+        EXPECT_EQ(r.read(std::string(encoded.bytes.begin(), encoded.bytes.end()), "ICE.ANS"), 0);
+        const auto& shown = r.pc.snapshot_named("shown");
+        EXPECT_EQ(shown.blink, !ice) << ice;
+        EXPECT_EQ(pc::attr_at(shown.cells, 79, 2), 0x8A);
+        // Going back leaves the display blinking again, as the menu expects it.
+        EXPECT_TRUE(r.pc.blink());
+    }
+}
+
 TEST(ReaderArt, APictureWiderThanThePageWrapsItsRows) {
     // A BIN's record gives its width: 100 columns, so each row takes a row of 80 and one of 20.
     const art::Encoded encoded = art::write_art(art::Format::bin, picture(100), art::Sauce{}, {});
