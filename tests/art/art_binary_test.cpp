@@ -261,6 +261,41 @@ TEST(Xbin, BrokenFilesGiveErrorsWithTheirPlace) {
     }
 }
 
+TEST(WriteArt, CellsThatSpellSauceNearTheEndAreNotTakenForARecord) {
+    // Each picture is laid out so that, written bare, the bytes 128 from the end spell "SAUCE00".
+    auto spelled = [](int width, int column, bool pairs) {
+        art::Canvas canvas(width, 1);
+        const std::string word = "SAUCE00";
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (!pairs) {
+                canvas.at(column + static_cast<int>(i), 0) = make_cell(Byte(word[i]), 0x07);
+            } else if (i % 2 == 0) {
+                const Byte next = i + 1 < word.size() ? Byte(word[i + 1]) : Byte{0x07};
+                canvas.at(column + static_cast<int>(i / 2), 0) = make_cell(Byte(word[i]), next);
+            }
+        }
+        return canvas;
+    };
+    struct Case {
+        art::Format format;
+        art::Canvas canvas;
+        art::WriteOptions options;
+    };
+    const std::vector<Case> cases = {
+        {art::Format::ansi, spelled(200, 80, false), {}},
+        {art::Format::text, spelled(200, 72, false), {}},
+        {art::Format::bin, spelled(80, 16, true), {}},
+        {art::Format::xbin, spelled(80, 16, true), {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(art::format_name(c.format)));
+        const Bytes written = art::write_art(c.format, c.canvas, std::nullopt, c.options).bytes;
+        const auto read = art::read_art(c.format, written, {c.canvas.width});
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        EXPECT_EQ(read.value().canvas.cells, c.canvas.cells);
+    }
+}
+
 TEST(ReadArt, FormatsByNameAndAnsiLinesFromTheRecord) {
     EXPECT_EQ(art::format_from_name("DAWN.ANS"), art::Format::ansi);
     EXPECT_EQ(art::format_from_name("dir.x/Dawn.Xb"), art::Format::xbin);

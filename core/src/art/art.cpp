@@ -130,10 +130,22 @@ Encoded write_art(Format format, const Canvas& canvas, const std::optional<Sauce
             out.bytes = encode_xbin(canvas, {options.compress});
             break;
     }
-    if (sauce) {
-        const Bytes record =
-            encode_sauce(describe_picture(format, canvas, *sauce), out.bytes.size());
-        out.bytes.insert(out.bytes.end(), record.begin(), record.end());
+    std::optional<Sauce> record = sauce;
+    // A file without a record must not look as if it had one: cells that happen to spell
+    // "SAUCE" 128 bytes from the end would be taken for a record by every reader. A Ctrl-Z moves
+    // them away (it ends a text file and is ignored after XBin cells); a BIN, which has no byte
+    // to spare, gets a record of its own.
+    if (!record && split_sauce(out.bytes).sauce) {
+        if (format == Format::bin) {
+            record = Sauce{};
+        } else {
+            out.bytes.push_back(end_of_file);
+        }
+    }
+    if (record) {
+        const Bytes tail =
+            encode_sauce(describe_picture(format, canvas, *record), out.bytes.size());
+        out.bytes.insert(out.bytes.end(), tail.begin(), tail.end());
     }
     return out;
 }
