@@ -573,6 +573,24 @@ TEST_F(TmuxTest, AChildRunsOnTheProgramsScreenAsTheForegroundJobAndTheUsersScree
     EXPECT_NE(after.find("zinediag: "), std::string::npos) << "the last words: " << after;
 }
 
+TEST_F(TmuxTest, AChildFindsTheScreenAndTheCursorAsTheProgramLeftThem) {
+    const struct {
+        const char* keys;  // F2 steps the cursor: underline, block, hidden
+        const char* cursor;
+    } cases[] = {{"", "1"}, {"F2 F2", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        Tmux t("ZINEDIAG_COMMAND='while [ ! -e go ]; do sleep 0.02; done'");
+        if (*c.keys) t.keys(c.keys);
+        t.keys("F12");
+        t.wait_until([&] { return t.flag("mouse_any_flag") == "0"; }, "the command");
+        EXPECT_EQ(t.flag("cursor_flag"), c.cursor);
+        EXPECT_NE(t.screen().find("zinediag - keys"), std::string::npos) << "not cleared";
+        std::ofstream(t.dir() / "go").put('\n');
+        t.wait_until([&] { return t.log_line(0) == "command ended with status 0"; }, "the menu");
+    }
+}
+
 TEST_F(TmuxTest, ATerminalTooSmallShowsANoticeUntilResizedAndLetsNoInputThrough) {
     Tmux t;
     t.tmux("pipe-pane -t zine -o " + quoted("cat > " + quoted((t.dir() / "sent").string())));
