@@ -116,8 +116,7 @@ private:
     int line_count_of(int box) const;  // lines of the topic whose box starts at that row
     // The topic titles as drawn; drawing blanks their control characters in the document too.
     std::array<menucore::Field<menucore::topic_title_width>, 5> topic_titles();
-    // F1 or the help spot: the help page over the menu, then the menu and the clock as they are
-    // now.
+    // F1 or the help spot: the help page over the menu, then the menu and the clock of now.
     void help_over_menu();
     // The clock from a fresh reading, which the next wait counts its minutes from.
     void draw_clock_now();
