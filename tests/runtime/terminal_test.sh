@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zinevue in a real terminal (tmux): open the sample magazine, move, read an article in the
-# magazine's reader, page down in it and come back with Esc to the same screen, open the help
-# page, and quit through the question.
+# magazine's reader, scroll it with the wheel and page down in it and come back with Esc to the
+# same screen, open the help page, and quit through the question.
 #   terminal_test.sh <zinevue> <sample magazine folder>
 set -euo pipefail
 zinevue=$(realpath "$1")
@@ -30,6 +30,8 @@ wait_for "HOW TO READ THIS MAGAZINE"
 wait_for "╔══════"
 wait_for "HOWTO.TXT"
 wait_for "line 1 of 28"
+mouse_press 65 40 10  # the wheel turned down one notch: three lines
+wait_for "line 4 of 28"
 keys NPage
 wait_for "line 5 of 28  100%"
 wait_for "back to the menu"
