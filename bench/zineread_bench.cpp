@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);
 
-    char dir_template[] = "/tmp/zineread-bench-XXXXXX";
-    if (!mkdtemp(dir_template)) return 1;
+    std::string dir_template = (fs::temp_directory_path() / "zineread-bench-XXXXXX").string();
+    if (!mkdtemp(dir_template.data())) return 1;
     const fs::path dir = dir_template;
     const fs::path article = dir / "ARTICLE.TXT";
     long lines = 0;

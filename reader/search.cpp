@@ -71,7 +71,7 @@ Search::Outcome Search::step(std::uint64_t rows) {
                 m.first_row = m.length;
             }
             // The first pass takes what lies after the origin; the pass from the top what lies
-            // before it, and the origin itself when the search began there.
+            // before it (for a search from a match, that match too: the only one is found again).
             if (before_origin(m.row, m.column) == wrapped_) {
                 match_ = m;
                 return Outcome::found;

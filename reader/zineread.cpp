@@ -26,12 +26,12 @@ int Zineread::run() {
         // While rows are still counted the polls do not sleep: the PC only shows the screen
         // at each round of them, and the count goes on at full speed.
         std::optional<pc::WaitPlan> counting;
-        if (!index_.complete()) {
+        if (counting_in_background()) {
             counting.emplace(pc_);
             counting->ticks_after(pc_.tick_count(), 0);
         }
         while (!quit_) {
-            if (counting && index_.complete()) counting.reset();
+            if (counting && !counting_in_background()) counting.reset();
             if (const auto key = next_key()) {
                 if (const auto action = action_of(*key)) quit_ = !act(*action);
                 continue;
@@ -42,7 +42,7 @@ int Zineread::run() {
                 quit_ = !act(a);
                 continue;
             }
-            if (!index_.complete()) {
+            if (counting_in_background()) {
                 index_.extend(count_slice_bytes);
                 draw_status();
             }
@@ -100,6 +100,10 @@ void Zineread::poll_mouse() {
         lay_out_status(article_.title, article_.author, position(), message_, colours_);
     for (const StatusKey& k : line.keys)
         if (column >= k.first && column < k.end) clicked_ = k.action;
+}
+
+bool Zineread::counting_in_background() const {
+    return !index_.complete() && index_.frontier_offset() < background_count_bytes;
 }
 
 void Zineread::show_now() {

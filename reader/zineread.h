@@ -4,7 +4,8 @@
 //
 // The article is opened before the program takes the screen (see article.h), so a file that
 // cannot be read is reported on the terminal as it was. Large files are read as they are shown,
-// and their rows are counted a slice at a time while the reader waits for the user.
+// and their rows are counted a slice at a time while the reader waits for the user (up to a
+// limit; past it, when the user asks for rows further on).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ namespace zineread {
 
 // Bytes of the article the row count walks on by between two looks at the keyboard and mouse.
 constexpr std::uint64_t count_slice_bytes = 1024 * 1024;
+// How far rows are counted while the reader waits for the user; past it they are counted only
+// when asked for (End, a search, paging on), so a huge file costs no processor time while read.
+constexpr std::uint64_t background_count_bytes = std::uint64_t{1} << 30;
 // Rows a search reads between two looks at the keyboard.
 constexpr std::uint64_t search_slice_rows = 20000;
 
@@ -31,10 +35,9 @@ public:
     int run();
 
 private:
-    enum class Wait { key, mouse, nothing };
-
     void start_up();
     void show_now();
+    bool counting_in_background() const;
     void leave();
     void draw();
     void draw_status();
