@@ -34,9 +34,14 @@ public:
     SampleCopy() = default;
     SampleCopy(const SampleCopy&) = delete;
     SampleCopy& operator=(const SampleCopy&) = delete;
-    ~SampleCopy() {
+    ~SampleCopy() { remove(); }
+
+    // Idempotent. Called as soon as the program ends, since an end by a signal does not come
+    // back to main().
+    void remove() {
         std::error_code ec;
         if (!directory_.empty()) fs::remove_all(directory_, ec);
+        directory_.clear();
     }
 
     // Empty when the copy stands in `directory()`; otherwise why not.
@@ -81,6 +86,10 @@ int main(int argc, char** argv) {
         if (const auto status = cli.change_directory(cli.operands()[0])) return *status;
     }
     return pc::run_on_terminal(cli.name(), [&](pc::PC& pc) {
+        struct RemoveCopyAtEnd {
+            SampleCopy& copy;
+            ~RemoveCopyAtEnd() { copy.remove(); }
+        } remove_copy_at_end{sample_copy};
         zinevue::Zinevue program(pc);
         return program.run(argc, argv);
     });

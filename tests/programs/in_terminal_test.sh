@@ -59,4 +59,13 @@ wait_for "<Hit Any Key>"
 keys k
 expect sample 0 ""
 [ -z "$(ls "$work/tmp")" ] || fail "the copy of the sample was left behind: $(ls "$work/tmp")"
+
+# Ended by a signal, it removes its copy too, and ends by that signal.
+run_case sample_term "TERM=xterm-256color TMPDIR='$work/tmp'" "'$bin/zinevue' --sample"
+wait_for "<hit any key>"
+[ -n "$(ls "$work/tmp")" ] || fail "no copy of the sample in the temporary directory"
+shell=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
+kill -TERM "$(pgrep -P "$shell")"
+expect sample_term 143 ""
+[ -z "$(ls "$work/tmp")" ] || fail "SIGTERM left the copy of the sample behind: $(ls "$work/tmp")"
 echo PASS
