@@ -20,8 +20,8 @@ std::optional<fs::path> find_sample_magazine() {
     std::error_code ec;
     const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
     if (ec) return std::nullopt;
-    for (const fs::path& folder : {bin / ".." / ZINE_DATADIR / "zine" / "magazine",
-                                   bin / ".." / "examples" / "magazine"}) {
+    for (const fs::path& folder :
+         {bin / ".." / ZINE_DATADIR / "zine" / "magazine", bin / ".." / "examples" / "magazine"}) {
         if (fs::exists(folder / "CFG.MEU", ec)) return folder.lexically_normal();
     }
     return std::nullopt;
