@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
@@ -10,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace zinecast {
 
@@ -21,6 +24,8 @@ struct ChildFailure {
     char step[24];
     int error;
 };
+
+constexpr int most_passed = 8;
 
 [[noreturn]] void child_fail(int pipe_fd, const char* step) {
     ChildFailure f{};
@@ -35,26 +40,32 @@ struct ChildFailure {
     close(master);
     if (setsid() < 0) child_fail(report, "setsid");
     if (ioctl(slave, TIOCSCTTY, 0) < 0) child_fail(report, "controlling terminal");
-    // Descriptors to pass go first to high numbers, so the moves below cannot overwrite them.
-    const int parking = 200;
-    for (std::size_t i = 0; i < plan.pass_fds.size(); ++i) {
-        if (dup2(plan.pass_fds[i], parking + static_cast<int>(i)) < 0) child_fail(report, "dup");
+    // Copies of everything the child keeps go above every descriptor involved first, so moving
+    // them into place (the terminal as 0-2, the passed ones as 3, 4, ..., the report pipe after
+    // them) cannot overwrite one still to be moved.
+    const int passed = static_cast<int>(plan.pass_fds.size());
+    int base = std::max({slave, report, 3 + passed}) + 1;
+    for (int fd : plan.pass_fds) base = std::max(base, fd + 1);
+    const int slave_copy = fcntl(slave, F_DUPFD, base);
+    const int report_copy = fcntl(report, F_DUPFD_CLOEXEC, base);
+    if (slave_copy < 0 || report_copy < 0) child_fail(report, "dup");
+    report = report_copy;
+    int copies[most_passed];
+    if (passed > most_passed) child_fail(report, "too many descriptors");
+    for (int i = 0; i < passed; ++i) {
+        copies[i] = fcntl(plan.pass_fds[static_cast<std::size_t>(i)], F_DUPFD, base);
+        if (copies[i] < 0) child_fail(report, "dup");
     }
-    if (report < parking - 1 && dup2(report, parking - 1) >= 0) report = parking - 1;
     for (int fd = 0; fd < 3; ++fd) {
-        if (dup2(slave, fd) < 0) child_fail(report, "dup");
+        if (dup2(slave_copy, fd) < 0) child_fail(report, "dup");
     }
-    for (std::size_t i = 0; i < plan.pass_fds.size(); ++i) {
-        if (dup2(parking + static_cast<int>(i), 3 + static_cast<int>(i)) < 0) {
-            child_fail(report, "dup");
-        }
+    for (int i = 0; i < passed; ++i) {
+        if (dup2(copies[i], 3 + i) < 0) child_fail(report, "dup");
     }
-    fcntl(report, F_SETFD, FD_CLOEXEC);
-    const int first_closed = 3 + static_cast<int>(plan.pass_fds.size());
-    const long most = sysconf(_SC_OPEN_MAX);
-    for (int fd = first_closed; fd < (most > 0 ? most : 1024); ++fd) {
-        if (fd != report) close(fd);
-    }
+    const int report_at = 3 + passed;
+    if (dup3(report_copy, report_at, O_CLOEXEC) < 0) child_fail(report, "dup");
+    report = report_at;
+    close_range(static_cast<unsigned>(report_at + 1), ~0u, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -29,7 +29,10 @@ stop_server() {
 }
 ssh_options=(-o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR
              -o BatchMode=yes -o ConnectTimeout=10)
-reader_ssh() { echo "ssh -t -p $port ${ssh_options[*]} reader@127.0.0.1"; }
+# Readers ask for agent and X11 forwarding too: neither reaches their programs.
+eval "$(ssh-agent -s)" > /dev/null
+trap 'kill "$SSH_AGENT_PID" 2>/dev/null; cleanup' EXIT
+reader_ssh() { echo "ssh -t -A -X -p $port ${ssh_options[*]} reader@127.0.0.1"; }
 # The processes below the server, from /proc.
 descendants() { ps -o pid= --ppid "$server_pid" | tr -d ' '; }
 none_left() {
@@ -64,7 +67,7 @@ grep -q "The magazine is full, try later." "$work/second" || fail "no full notic
 keys Down
 keys Enter
 wait_for "probe done"
-for line in "passwd: hidden" "magazine: read-only" "tmp: private" "network: none" "processes: own" \
+for line in "passwd: hidden" "magazine: read-only" "tmp: private" "network: none" "processes: own" "agent: none" \
             "Max address space $memory_limit" "Max cpu time 600"; do
     screen | grep -qF "$line" || fail "the sandbox probe did not say: $line"
 done
@@ -93,6 +96,22 @@ none_left
 refused "exec request failed" x@127.0.0.1 ls /
 refused "subsystem request failed" -s x@127.0.0.1 sftp
 refused "remote port forwarding failed" -o ExitOnForwardFailure=yes -N -R 0:127.0.0.1:1 x@127.0.0.1
+# A local forward: the server refuses to open the connection. (ssh takes the first value an
+# option is given, so the log level goes before the others.)
+free_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+timeout 10 ssh -o LogLevel=INFO -p "$port" "${ssh_options[@]}" -N -L "127.0.0.1:$free_port:127.0.0.1:$port" \
+    x@127.0.0.1 > "$work/forward" 2>&1 &
+forward=$!
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$free_port") 2>/dev/null && break
+    sleep 0.05
+done
+for _ in $(seq 100); do
+    grep -q "open failed: administratively prohibited" "$work/forward" && break
+    sleep 0.05
+done
+kill "$forward" 2>/dev/null || true
+grep -q "open failed: administratively prohibited" "$work/forward" || fail "local forwarding: $(cat "$work/forward")"
 none_left
 grep -q "command request refused" "$work/log" || fail "no log line for the refused command"
 
