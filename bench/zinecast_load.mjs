@@ -31,10 +31,10 @@ const kB = (p, field, file = 'status') => {
   } catch { return 0; }
 };
 
-function frame(payload) {
+function frame(payload, first = 0x82) {
   const body = Buffer.from(payload);
-  const head = body.length < 126 ? Buffer.from([0x82, 0x80 | body.length])
-    : Buffer.from([0x82, 0x80 | 126, body.length >> 8, body.length & 255]);
+  const head = body.length < 126 ? Buffer.from([first, 0x80 | body.length])
+    : Buffer.from([first, 0x80 | 126, body.length >> 8, body.length & 255]);
   return Buffer.concat([head, Buffer.alloc(4), body]);  // a zero mask leaves the bytes as they are
 }
 
@@ -48,15 +48,27 @@ function reader() {
     r.socket = s;
     s.setNoDelay(true);
     s.on('data', (d) => {
+      r.buffer = Buffer.concat([r.buffer, d]);
       if (r.head) {
-        r.buffer = Buffer.concat([r.buffer, d]);
         const end = r.buffer.indexOf('\r\n\r\n');
         if (end < 0) return;
         r.head = false;
-        d = r.buffer.subarray(end + 4);
+        r.buffer = r.buffer.subarray(end + 4);
       }
-      if (d.length === 0) return;
-      r.bytes += d.length;
+      // Whole frames: output counts, pings are answered as a browser does.
+      let output = false;
+      while (r.buffer.length >= 2) {
+        let n = r.buffer[1] & 127, start = 2;
+        if (n === 126) { if (r.buffer.length < 4) break; n = r.buffer.readUInt16BE(2); start = 4; }
+        else if (n === 127) { if (r.buffer.length < 10) break; n = Number(r.buffer.readBigUInt64BE(2)); start = 10; }
+        if (r.buffer.length < start + n) break;
+        const opcode = r.buffer[0] & 15;
+        const payload = r.buffer.subarray(start, start + n);
+        if (opcode === 9) s.write(frame(payload, 0x8a));
+        if (opcode === 2 || opcode === 0) { r.bytes += n; output = true; }
+        r.buffer = r.buffer.subarray(start + n);
+      }
+      if (!output) return;
       if (r.sent) {
         r.latencies.push(Number(process.hrtime.bigint() - r.sent) / 1e6);
         r.sent = 0;
@@ -113,12 +125,15 @@ const latencies = all.flatMap((r) => r.latencies).sort((a, b) => a - b);
 const at = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
 const unanswered = all.reduce((n, r) => n + (r.sent ? 1 : 0), 0);
 
+const ended = all.filter((r) => r.socket.destroyed || r.socket.readableEnded).length;
 for (const r of all) r.socket.destroy();
 await server.stop();
+const events = server.log().split('\n').filter((l) => l && !/ in slot \d+$/.test(l));
 
 const mb = (k) => (k / 1024).toFixed(2) + ' MB';
 console.log(`zinecast under load: ${readers} readers, a key each per second for ${wall.toFixed(0)} s (${keysSent} keys sent, ${latencies.length} answered, ${unanswered} unanswered at the end)`);
 console.log(`key to screen through the server: median ${at(0.5).toFixed(2)} ms, 99th percentile ${at(0.99).toFixed(2)} ms, max ${latencies[latencies.length - 1].toFixed(2)} ms`);
 console.log(`server: ${cpu.toFixed(2)}% of one core, memory ${mb(serverRss)} (idle ${mb(idleRss)}, peak ${mb(peakRss)})`);
 console.log(`readers' processes: ${children.length}, PSS ${mb(pss)} in all, ${mb(pss / readers)} per reader (RSS ${mb(rss / readers)} per reader)`);
+if (ended) console.log(`${ended} sessions ended during the run; the server said:\n${events.slice(0, 20).join('\n')}`);
 console.log(`per reader with the server's share: ${mb((pss + serverRss - idleRss) / readers)}`);

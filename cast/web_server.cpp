@@ -139,7 +139,9 @@ private:
 
     void received(beast::error_code ec) {
         if (ec) {
-            if (ec == websocket::error::message_too_big) {
+            if (ec == beast::error::timeout) {
+                log_line(who_ + ": no answer to pings, closed");
+            } else if (ec == websocket::error::message_too_big) {
                 log_line(who_ + ": message over " + std::to_string(server_.limits().message_bytes) +
                          " bytes, closed");
             } else {
