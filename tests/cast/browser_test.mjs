@@ -1,6 +1,7 @@
 // The web page in a real browser (headless chromium through puppeteer-core): the magazine's
-// first screen appears, Enter shows the menu, Enter runs an article, the terminal stays 80x25
-// when the window is resized, and closing the page ends the reader's processes.
+// first screen appears, Enter shows the menu, Enter runs an article, a click runs another, the
+// terminal stays 80x25 when the window is resized, and closing the page ends the reader's
+// processes; leaving the magazine shows that the session ended, and "Start again" starts anew.
 //   node browser_test.mjs <zinecast> <magazine folder> [extra zinecast arguments]
 import puppeteer from 'puppeteer-core';
 import { execFileSync } from 'node:child_process';
@@ -56,6 +57,27 @@ try {
   await page.keyboard.press('Enter');
   await showing('A SHORT ARTICLE FOR THE TESTS');
   await showing('press Enter to go back to the menu');
+  await page.keyboard.press('Enter');
+  await showing('PgUp/Dn=Menus; F1=Help;');
+
+  // The mouse: a click on a line of the page runs it.
+  const cell = await page.evaluate((text) => {
+    const t = window.zinecast.term;
+    for (let row = 0; row < t.rows; ++row) {
+      const column = t.buffer.active.getLine(row).translateToString().indexOf(text);
+      if (column >= 0) {
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        return { x: box.left + (column + 2) * box.width / t.cols,
+                 y: box.top + (row + 0.5) * box.height / t.rows };
+      }
+    }
+    return null;
+  }, 'Sandbox probe');
+  if (!cell) fail('the menu has no "Sandbox probe" line:\n' + await screen());
+  await page.mouse.move(cell.x, cell.y);
+  await new Promise((r) => setTimeout(r, 200));
+  await page.mouse.click(cell.x, cell.y);
+  await showing('probe done');
   await page.keyboard.press('Enter');
   await showing('PgUp/Dn=Menus; F1=Help;');
 
