@@ -798,18 +798,28 @@ void TerminalPC::wait(std::optional<std::int64_t> moment_ms) {
         if (now_us / 1000 < last_clock_ms_) return;
         if (now_us >= *moment_ms * 1000) return;
         if (clock_timer_fd_ >= 0) {
+            // Armed across sleeps while the moment stays the same (a waiting menu names the same
+            // minute on every pass), so a clock set between two sleeps still cancels it.
             const std::int64_t real_us = *moment_ms * 1000 - offset_us;
-            itimerspec when{};
-            when.it_value.tv_sec = static_cast<time_t>(real_us / 1'000'000);
-            when.it_value.tv_nsec = static_cast<long>(real_us % 1'000'000 * 1000);
-            timer_armed =
-                ::timerfd_settime(clock_timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
-                                  &when, nullptr) == 0;
+            if (armed_real_us_ != real_us) {
+                itimerspec when{};
+                when.it_value.tv_sec = static_cast<time_t>(real_us / 1'000'000);
+                when.it_value.tv_nsec = static_cast<long>(real_us % 1'000'000 * 1000);
+                const bool armed =
+                    ::timerfd_settime(clock_timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+                                      &when, nullptr) == 0;
+                armed_real_us_ = armed ? std::optional<std::int64_t>(real_us) : std::nullopt;
+            }
+            timer_armed = armed_real_us_.has_value();
         }
         if (!timer_armed) {
             const std::int64_t us = *moment_ms * 1000 - now_us;
             timeout_us = timeout_us ? std::min(*timeout_us, us) : us;
         }
+    } else if (armed_real_us_) {
+        const itimerspec off{};
+        ::timerfd_settime(clock_timer_fd_, 0, &off, nullptr);
+        armed_real_us_.reset();
     }
 
     pollfd fds[3] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
@@ -820,16 +830,14 @@ void TerminalPC::wait(std::optional<std::int64_t> moment_ms) {
         ts.tv_nsec = static_cast<long>(*timeout_us % 1'000'000 * 1000);
     }
     const int ready = ::ppoll(fds, 3, timeout_us ? &ts : nullptr, nullptr);
-    if (timer_armed) {
-        // Fired, cancelled by a clock set, or not yet: read it empty and disarm it either way.
+    if (ready > 0 && (fds[2].revents & POLLIN)) {
+        // Fired, or cancelled by a clock set: either way it is spent, and armed anew next time.
         std::uint64_t expirations = 0;
         [[maybe_unused]] const ssize_t n =
             ::read(clock_timer_fd_, &expirations, sizeof expirations);
-        const itimerspec off{};
-        ::timerfd_settime(clock_timer_fd_, 0, &off, nullptr);
+        armed_real_us_.reset();
     }
-    // What the sleep saw is taken now, so the program's next poll need not look again: a wake by
-    // the clock alone costs this one system call.
+    // What the sleep saw is taken now, so the program's next poll need not look again.
     if (ready > 0) {
         if (fds[1].revents & POLLIN) handle_wakeups();
         if (fds[0].revents & POLLIN)
