@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <boost/asio/ip/address.hpp>
 
 #include "gate.h"
 #include "http_routes.h"
@@ -27,8 +28,8 @@ TEST(CommandLine, ReadsOptionsAndRefusesMistakes) {
     const long long thirty = 30 * 60 * 1000;
     const CommandLineCase cases[] = {
         {{}, "127.0.0.1:8080", "", 64, thirty, ".", ""},
-        {{"--http", "0.0.0.0:80", "--ssh", "[::1]:2222", "mag"},
-         "0.0.0.0:80",
+        {{"--http", "192.0.2.1:80", "--ssh", "[::1]:2222", "mag"},
+         "192.0.2.1:80",
          "[::1]:2222",
          64,
          thirty,
@@ -87,9 +88,12 @@ TEST(CommandLine, ReadsOptionsAndRefusesMistakes) {
 }
 
 TEST(CommandLine, LoopbackAddresses) {
-    const std::pair<const char*, bool> cases[] = {
+    // The unspecified ("any") addresses listen on every interface: never loopback.
+    const std::string any_v4 = boost::asio::ip::address_v4::any().to_string() + ":1";
+    const std::string any_v6 = "[" + boost::asio::ip::address_v6::any().to_string() + "]:1";
+    const std::pair<std::string, bool> cases[] = {
         {"127.0.0.1:1", true},  {"127.1.2.3:1", true},           {"[::1]:1", true},
-        {"0.0.0.0:1", false},   {"10.0.0.1:1", false},           {"[::]:1", false},
+        {any_v4, false},        {"10.0.0.1:1", false},           {any_v6, false},
         {"128.0.0.1:1", false}, {"[::ffff:127.0.0.1]:1", false},
     };
     for (const auto& [text, loopback] : cases) {

@@ -66,15 +66,27 @@ wait_serving() {
     fail "zinecast never served: $(cat "$work/err")"
 }
 
-# No bubblewrap on PATH: the sandbox cannot start.
+# No bubblewrap on PATH: the sandbox cannot start. A test listens on the loopback only, so the
+# address beyond it is one from the documentation range that no interface here holds: were the
+# refusal missing, the listen would fail instead of opening anything to the network.
 nobwrap=(env PATH=/nonexistent)
+beyond=192.0.2.1:0
 status=0
-"${nobwrap[@]}" "$zinecast" --http 0.0.0.0:0 "$magazine" > "$work/out" 2> "$work/err" || status=$?
-[ "$status" = 1 ] || fail "served 0.0.0.0 without a sandbox (status $status)"
+"${nobwrap[@]}" "$zinecast" --http "$beyond" "$magazine" > "$work/out" 2> "$work/err" || status=$?
+[ "$status" = 1 ] || fail "did not refuse $beyond without a sandbox (status $status)"
 grep -q "the sandbox cannot start" "$work/err" || fail "no word on the sandbox: $(cat "$work/err")"
-grep -qF "refusing to serve 0.0.0.0:0 without a sandbox" "$work/err" || fail "$(cat "$work/err")"
+grep -qF "refusing to serve $beyond without a sandbox" "$work/err" || fail "$(cat "$work/err")"
 
-for args in "--http 127.0.0.1:0" "--http 0.0.0.0:0 --no-sandbox"; do
+# --no-sandbox lifts the refusal: the server goes on to listen there (which fails, as the
+# address is nobody's here) instead of refusing.
+status=0
+"${nobwrap[@]}" "$zinecast" --http "$beyond" --no-sandbox "$magazine" > "$work/out" 2> "$work/err" ||
+    status=$?
+[ "$status" = 1 ] || fail "--no-sandbox on $beyond ended with status $status"
+grep -qF "listen on $beyond" "$work/err" || fail "--no-sandbox did not go on to listen: $(cat "$work/err")"
+grep -qF "refusing" "$work/err" && fail "--no-sandbox still refused: $(cat "$work/err")"
+
+for args in "--http 127.0.0.1:0" "--http 127.0.0.1:0 --no-sandbox"; do
     # shellcheck disable=SC2086
     "${nobwrap[@]}" "$zinecast" $args "$magazine" > "$work/out" 2> "$work/err" &
     server=$!
