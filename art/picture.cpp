@@ -3,11 +3,12 @@
 #include <ansilove.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "art/art.h"
-#include "files.h"
 
 namespace zineart {
 
@@ -26,10 +27,20 @@ std::vector<std::uint8_t> render_png(const art::Canvas& canvas, std::string& err
         error = "cannot make a temporary file for the picture";
         return {};
     }
-    ::close(fd);
-    if (const std::string failed = write_output(temp, input); !failed.empty()) {
+    // A scratch file read once and removed: written through the descriptor mkstemp gave, it
+    // stays private and needs no flush or rename.
+    std::size_t done = 0;
+    while (done < input.size()) {
+        const ssize_t n = ::write(fd, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    int failure = done < input.size() ? errno : 0;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        error = "cannot write '" + temp + "': " + std::strerror(failure);
         ::unlink(temp.c_str());
-        error = failed;
         return {};
     }
 
