@@ -157,8 +157,7 @@ art::Artwork load(const fs::path& path, int width, std::vector<std::string>& not
 }
 
 // Whether the format shows iCE colours only through a SAUCE record.
-bool needs_record_for_ice(const fs::path& path) {
-    const FileKind kind = kind_of(path);
+bool needs_record_for_ice(const FileKind& kind) {
     return kind.kind == Kind::background ||
            (kind.kind == Kind::art && kind.format == art::Format::bin);
 }
@@ -167,7 +166,7 @@ bool needs_record_for_ice(const fs::path& path) {
 void save(const fs::path& path, const art::Canvas& canvas, std::optional<art::Sauce> sauce,
           bool screen, std::vector<std::string>& notes) {
     const FileKind kind = kind_of(path);
-    if (!sauce && canvas.ice && needs_record_for_ice(path)) {
+    if (!sauce && canvas.ice && needs_record_for_ice(kind)) {
         sauce = art::Sauce{};
         sauce->date = today();
         notes.push_back(path.string() + ": a SAUCE record keeps the iCE colours");
