@@ -31,13 +31,24 @@ private:
     StatusLine& line_;
 };
 
-int keys_width() {
+// The keys stand at the right end, one blank between them.
+constexpr int keys_start = [] {
     int width = 0;
     for (const KeyLabel& k : key_labels) width += static_cast<int>(k.label.size()) + 1;
-    return width;
-}
+    return pc::screen_columns - width;
+}();
 
 }  // namespace
+
+std::optional<Action> status_key_at(int column) {
+    int first = keys_start;
+    for (const KeyLabel& k : key_labels) {
+        const int end = first + static_cast<int>(k.label.size());
+        if (column >= first && column < end) return k.action;
+        first = end + 1;
+    }
+    return std::nullopt;
+}
 
 std::string position_text(const Position& p) {
     if (p.lines == 0 && p.all_counted) return "empty";
@@ -52,12 +63,9 @@ StatusLine lay_out_status(std::string_view title, std::string_view author, const
     StatusLine line;
     LineWriter w(line, colours.text);
 
-    // The keys at the right end, one blank between them.
-    int column = pc::screen_columns - keys_width();
-    const int keys_start = column;
+    int column = keys_start;
     for (const KeyLabel& k : key_labels) {
         w.put(column, k.label, colours.keys);
-        line.keys.push_back({column, column + static_cast<int>(k.label.size()), k.action});
         column += static_cast<int>(k.label.size()) + 1;
     }
 

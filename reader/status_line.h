@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document.h"
 #include "reader_keys.h"
@@ -22,16 +22,13 @@ struct StatusColours {
 constexpr StatusColours colour_status{0x70, 0x71, 0x74};
 constexpr StatusColours mono_status{0x70, 0x70, 0x70};
 
-// A key on the status line: the columns a click on it covers, and what it does.
-struct StatusKey {
-    int first, end;  // columns first..end-1
-    Action action;
-};
-
 struct StatusLine {
     std::array<pc::Cell, pc::screen_columns> cells{};
-    std::vector<StatusKey> keys;
 };
+
+// What a click on that column of the status line does: the keys stand in the same columns
+// whatever else the line shows.
+std::optional<Action> status_key_at(int column);
 
 struct Position {
     std::uint64_t line = 0;    // of the top row, from 1; 0 for an empty article

@@ -95,11 +95,7 @@ void Zineread::poll_mouse() {
     const bool pressed = (m.buttons & 1) && !(buttons_ & 1);
     buttons_ = m.buttons;
     if (!pressed || m.y / 8 != status_row) return;
-    const int column = m.x / 8;
-    const StatusLine line =
-        lay_out_status(article_.title, article_.author, position(), message_, colours_);
-    for (const StatusKey& k : line.keys)
-        if (column >= k.first && column < k.end) clicked_ = k.action;
+    if (const auto action = status_key_at(m.x / 8)) clicked_ = action;
 }
 
 bool Zineread::counting_in_background() const {
