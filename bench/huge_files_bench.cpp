@@ -7,60 +7,27 @@
 //
 // The magazine folder defaults to the sample magazine of the build tree; the programs are taken
 // from beside this program.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "pty_session.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-Child spawn(const std::vector<std::string>& argv, const fs::path& directory) {
-    Child child;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    child.pid = forkpty(&child.fd, nullptr, nullptr, &size);
-    if (child.pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
-    if (child.pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return child;
-}
 
 // Waits until the output since the call holds `marker`; false after five seconds.
 bool wait_for(int fd, const std::string& marker) {
@@ -107,7 +74,7 @@ Figures run(const Subject& s, const fs::path& bin, const fs::path& dir) {
     for (int i = 0; i < 9; ++i) {
         std::vector<std::string> argv = {(bin / s.program).string()};
         argv.insert(argv.end(), s.arguments.begin(), s.arguments.end());
-        Child child = spawn(argv, dir);
+        const bench::PtyChild child = bench::spawn_on_pty(argv, dir);
         bool ok = true;
         for (std::size_t k = 0; k < s.steps.size() && ok; ++k) {
             const auto start = Clock::now();

@@ -8,134 +8,56 @@
 //
 // zineread is taken from beside this program; the article is written to a temporary directory
 // and read once before the runs, so both programs meet it in the page cache.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "pty_session.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 // One program in a pseudo-terminal, with a terminal emulator reading what it writes.
 class Session {
 public:
-    Session(const std::vector<std::string>& argv, const fs::path& directory) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-        if (pid_ < 0) {
-            std::perror("forkpty");
-            std::exit(1);
-        }
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("LESSHISTFILE", "-", 1);
-            unsetenv("LESS");
-            unsetenv("COLORTERM");
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        vt_ = vterm_new(25, 80);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-        vterm_output_set_callback(
-            vt_,
-            [](const char* bytes, size_t length, void* user) {
-                const int fd = *static_cast<int*>(user);
-                if (write(fd, bytes, length) < 0) std::perror("write");
-            },
-            &fd_);
-    }
-    ~Session() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(fd_);
-        vterm_free(vt_);
-    }
+    Session(const std::vector<std::string>& argv, const fs::path& directory)
+        : pty_(argv, directory, {{{"LESSHISTFILE", "-"}}, {"LESS", "COLORTERM"}}) {}
 
     // Reads until the screen shows `text` (true) or `limit_ms` pass (false).
     bool wait_for(const std::string& text, double limit_ms = 20000) {
         const auto start = Clock::now();
         while (ms_since(start) < limit_ms) {
-            if (!read_some(50)) continue;
-            if (shows(text)) return true;
+            if (!pty_.take_within(50)) continue;
+            if (pty_.row_shows(text)) return true;
         }
         return false;
     }
-    void send(const std::string& bytes) {
-        if (write(fd_, bytes.data(), bytes.size()) < 0) std::perror("write");
-    }
+    void send(const std::string& bytes) { pty_.send(bytes); }
     // Sends the quit keys and waits for the end: the peak resident memory in kilobytes.
     long finish(const std::string& quit) {
         send(quit);
-        rusage ru{};
-        int status = 0;
         for (int i = 0; i < 400; ++i) {
-            read_some(10);
-            if (wait4(pid_, &status, WNOHANG, &ru) == pid_) {
-                pid_ = -1;
-                return ru.ru_maxrss;
-            }
+            pty_.take_within(10);
+            if (pty_.reap(false)) return pty_.peak_kb();
         }
-        kill(pid_, SIGKILL);
-        wait4(pid_, &status, 0, &ru);
-        pid_ = -1;
-        return ru.ru_maxrss;
+        pty_.signal(SIGKILL);
+        pty_.reap(true);
+        return pty_.peak_kb();
     }
 
 private:
-    bool read_some(int timeout_ms) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) return false;
-        char buffer[65536];
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
-        return true;
-    }
-    bool shows(const std::string& text) const {
-        for (int row = 0; row < 25; ++row) {
-            char line[512];
-            const VTermRect rect{row, row + 1, 0, 80};
-            const size_t n = vterm_screen_get_text(screen_, line, sizeof line, rect);
-            if (std::string(line, n).find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    bench::PtySession pty_;
 };
 
 struct Subject {

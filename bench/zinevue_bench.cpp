@@ -14,22 +14,17 @@
 // beside this one, the magazine from the build tree's sample. The peers come from Debian
 // (apt-get install dialog whiptail, or --install-peers); without them their columns stay empty.
 // The screensaver figure waits for zinevue's idle screensaver: about five minutes more.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +35,15 @@
 #include <string>
 #include <vector>
 
+#include "pty_session.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_since;
 
 namespace {
 
-constexpr int rows = 25, columns = 80;
-
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+constexpr int rows = bench::pty_rows, columns = bench::pty_columns;
 
 double wall_seconds() {
     timespec ts{};
@@ -66,7 +60,7 @@ struct Cell {
 };
 using Grid = std::vector<Cell>;
 
-// A program on a pseudo-terminal, read by libvterm.
+// A program on a pseudo-terminal, read by libvterm; it can be started again after it stops.
 class Subject {
 public:
     Subject(std::string name, std::vector<std::string> argv, fs::path directory)
@@ -74,95 +68,45 @@ public:
     ~Subject() { stop(); }
 
     const std::string& name() const { return name_; }
-    pid_t pid() const { return pid_; }
-    int fd() const { return fd_; }
-    bool running() const { return pid_ > 0; }
+    pid_t pid() const { return running() ? pty_->pid() : -1; }
+    int fd() const { return pty_ ? pty_->fd() : -1; }
+    bool running() const { return pty_ && pty_->running(); }
 
     void start() {
-        winsize size{};
-        size.ws_row = rows;
-        size.ws_col = columns;
-        pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-        if (pid_ < 0) {
-            std::perror("forkpty");
-            std::exit(1);
-        }
-        if (pid_ == 0) {
-            if (!directory_.empty() && chdir(directory_.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            unsetenv("COLORTERM");
-            unsetenv("NO_COLOR");
-            std::vector<char*> args;
-            for (const auto& a : argv_) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-        vt_.reset(vterm_new(rows, columns));
-        vterm_set_utf8(vt_.get(), 1);
-        screen_ = vterm_obtain_screen(vt_.get());
-        vterm_screen_reset(screen_, 1);
-        vterm_output_set_callback(vt_.get(), &Subject::answer, this);
-        bytes_ = 0;
+        pty_ = std::make_unique<bench::PtySession>(
+            argv_, directory_, bench::Environment{{}, {"COLORTERM", "NO_COLOR"}});
     }
 
     // Takes what has arrived; true when something did.
-    bool take() {
-        char buffer[65536];
-        bool any = false;
-        for (;;) {
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            any = true;
-            bytes_ += static_cast<std::size_t>(n);
-            last_output_ = Clock::now();
-            vterm_input_write(vt_.get(), buffer, static_cast<std::size_t>(n));
-            ++reads_;
-        }
-        return any;
-    }
+    bool take() { return pty_->take(); }
     // Reads until `quiet_ms` pass without output, or `limit_ms` in all.
     void settle(int quiet_ms, int limit_ms = 5000) {
         const auto start = Clock::now();
-        while (ms_since(start) < limit_ms) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, quiet_ms) <= 0) break;
-            if (!take()) break;
-        }
+        while (ms_since(start) < limit_ms)
+            if (!pty_->take_within(quiet_ms)) break;
     }
     // Reads until the screen shows `text`; false when it never does.
     bool wait_for(const std::string& text, int limit_ms = 5000) {
         const auto start = Clock::now();
         while (ms_since(start) < limit_ms) {
             if (screen_text().find(text) != std::string::npos) return true;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0) take();
+            pty_->take_within(50);
         }
         return screen_text().find(text) != std::string::npos;
     }
-    void send(const std::string& bytes) const {
-        if (write(fd_, bytes.data(), bytes.size()) < 0) std::perror("write");
-    }
-    void resize(int c, int r) {
-        winsize size{};
-        size.ws_row = static_cast<unsigned short>(r);
-        size.ws_col = static_cast<unsigned short>(c);
-        ioctl(fd_, TIOCSWINSZ, &size);
-        vterm_set_size(vt_.get(), r, c);
-    }
+    void send(const std::string& bytes) const { pty_->send(bytes); }
+    void resize(int c, int r) { pty_->resize(c, r); }
 
-    std::size_t bytes() const { return bytes_; }
-    std::size_t reads() const { return reads_; }
-    Clock::time_point last_output() const { return last_output_; }
+    std::size_t bytes() const { return pty_->bytes(); }
+    std::size_t reads() const { return pty_->reads(); }
+    Clock::time_point last_output() const { return pty_->last_output(); }
 
     Grid grid() const {
         Grid g(rows * columns);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 VTermScreenCell v{};
-                vterm_screen_get_cell(screen_, VTermPos{r, c}, &v);
+                vterm_screen_get_cell(pty_->screen(), VTermPos{r, c}, &v);
                 Cell& cell = g[static_cast<std::size_t>(r * columns + c)];
                 cell.ch = v.chars[0] ? v.chars[0] : ' ';
                 cell.fg = colour(v.fg, true);
@@ -198,10 +142,10 @@ public:
     };
     Usage usage() const {
         Usage u;
-        std::ifstream sched("/proc/" + std::to_string(pid_) + "/schedstat");
+        std::ifstream sched("/proc/" + std::to_string(pid()) + "/schedstat");
         double ns = 0;
         if (sched >> ns) u.cpu_ms = ns / 1e6;
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::ifstream status("/proc/" + std::to_string(pid()) + "/status");
         for (std::string line; std::getline(status, line);) {
             long v = 0;
             // A wake-up ends a sleep: the voluntary switches (the others are preemptions).
@@ -212,36 +156,30 @@ public:
 
     // Ends the program (SIGTERM after the quit keys) and returns its peak memory in kilobytes.
     long stop(const std::string& quit_keys = "") {
-        if (pid_ <= 0) return 0;
+        if (!running()) return 0;
         for (char c : quit_keys) {
             send(std::string(1, c));
             settle(80, 400);
         }
-        int status = 0;
-        rusage ru{};
-        pid_t done = 0;
-        for (int i = 0; i < 20 && done != pid_; ++i) {
-            done = wait4(pid_, &status, WNOHANG, &ru);
-            if (done != pid_) settle(10, 20);
+        bool done = false;
+        for (int i = 0; i < 20 && !done; ++i) {
+            done = pty_->reap(false);
+            if (!done) settle(10, 20);
         }
-        if (done != pid_) {
-            kill(pid_, SIGTERM);
+        if (!done) {
+            pty_->signal(SIGTERM);
             settle(20, 200);
-            if (wait4(pid_, &status, WNOHANG, &ru) != pid_) {
-                kill(pid_, SIGKILL);
-                wait4(pid_, &status, 0, &ru);
+            if (!pty_->reap(false)) {
+                pty_->signal(SIGKILL);
+                pty_->reap(true);
             }
         }
-        close(fd_);
-        pid_ = -1;
-        return ru.ru_maxrss;
+        const long peak_kb = pty_->peak_kb();
+        pty_.reset();
+        return peak_kb;
     }
 
 private:
-    static void answer(const char* bytes, std::size_t length, void* self) {
-        const auto* s = static_cast<Subject*>(self);
-        if (write(s->fd_, bytes, length) < 0) std::perror("write");
-    }
     int colour(VTermColor c, bool foreground) const {
         if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
         if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
@@ -251,12 +189,7 @@ private:
     std::string name_;
     std::vector<std::string> argv_;
     fs::path directory_;
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::unique_ptr<VTerm, decltype(&vterm_free)> vt_{nullptr, vterm_free};
-    VTermScreen* screen_ = nullptr;
-    std::size_t bytes_ = 0, reads_ = 0;
-    Clock::time_point last_output_{};
+    std::unique_ptr<bench::PtySession> pty_;
 };
 
 // ---- The least bytes a set of cells needs ------------------------------------------------------
