@@ -61,11 +61,12 @@ constexpr unsigned ending_grace_seconds = 3;
 // Every other signal whose default action ends the process: the program is asked to end in
 // order, as after the terminal went away. SIGXFSZ is not among them: it is ignored, so a write
 // past the file size limit fails like a write to a full disk, and the save says so.
-std::vector<int> ending_signals() {
-    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
-                                SIGUSR2, SIGIO,  SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR,  SIGSTKFLT};
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
-    return signals;
+template <typename F>
+void for_each_ending_signal(F&& f) {
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGIO,
+                  SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR, SIGSTKFLT})
+        f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
 }
 
 // Signals whose handlers write to the terminal or the wake pipe: blocked while we do so, so
@@ -73,10 +74,8 @@ std::vector<int> ending_signals() {
 sigset_t deferred_signals() {
     sigset_t set;
     ::sigemptyset(&set);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGALRM,
-                  SIGUSR1, SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR, SIGSTKFLT})
-        ::sigaddset(&set, s);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ::sigaddset(&set, s);
+    for_each_ending_signal([&set](int s) { ::sigaddset(&set, s); });
+    for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) ::sigaddset(&set, s);
     return set;
 }
 
@@ -484,7 +483,7 @@ void TerminalPC::install_signal_handlers() {
         ::sigaction(sig, &sa, &old);
         old_actions_.push_back({sig, old});
     };
-    for (int s : ending_signals()) install(s, on_ending_signal, SA_RESTART, true);
+    for_each_ending_signal([&](int s) { install(s, on_ending_signal, SA_RESTART, true); });
     for (int s : crash_signals) install(s, on_fatal_signal, SA_ONSTACK, false);
     install(SIGXFSZ, SIG_IGN, 0, false);
     install(SIGTSTP, on_stop_signal, SA_RESTART, true);
