@@ -501,10 +501,25 @@ void TerminalPC::remove_signal_handlers() {
     ::sigaltstack(&old_stack_, nullptr);
 }
 
-void TerminalPC::publish_undo(bool kept_only) {
+template <typename Pick>
+std::string TerminalPC::enter_of(Pick pick) const {
+    std::string enter;
+    for (const Mode& m : modes_)
+        if (pick(m)) enter += m.enter;
+    return enter;
+}
+
+template <typename Pick>
+std::string TerminalPC::undo_of(Pick pick) const {
     std::string undo;
     for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
-        if (!kept_only || it->kept_for_children) undo += it->undo;
+        if (pick(*it)) undo += it->undo;
+    return undo;
+}
+
+void TerminalPC::publish_undo(bool kept_only) {
+    const std::string undo =
+        undo_of([kept_only](const Mode& m) { return !kept_only || m.kept_for_children; });
     const std::size_t n = std::min(undo.size(), sizeof signal_state.undo);
     std::memcpy(signal_state.undo, undo.data(), n);
     signal_state.undo_length = n;
@@ -514,9 +529,9 @@ void TerminalPC::enter_modes(bool after_child) {
     {
         SignalBlock block;
         ::tcsetattr(tty_fd_, TCSADRAIN, &raw_termios_);
-        std::string enter;
-        for (const Mode& m : modes_)
-            if (!after_child || !m.kept_for_children || m.again_after_child) enter += m.enter;
+        const std::string enter = enter_of([after_child](const Mode& m) {
+            return !after_child || !m.kept_for_children || m.again_after_child;
+        });
         write_raw(tty_fd_, enter.data(), enter.size());
         publish_undo(false);
         signal_state.modes_on = 1;
@@ -533,9 +548,8 @@ void TerminalPC::leave_modes(bool drain, bool for_child) {
         return;
     }
     SignalBlock block;
-    std::string undo;
-    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
-        if (!for_child || !it->kept_for_children) undo += it->undo;
+    std::string undo =
+        undo_of([for_child](const Mode& m) { return !for_child || !m.kept_for_children; });
     if (drain) undo += "\x1b[5n";  // the terminal's status answer comes after all input before it
     write_raw(tty_fd_, undo.data(), undo.size());
     if (drain) {
@@ -565,9 +579,7 @@ void TerminalPC::leave_modes(bool drain, bool for_child) {
 
 void TerminalPC::leave_kept_modes() {
     SignalBlock block;
-    std::string undo;
-    for (auto it = modes_.rbegin(); it != modes_.rend(); ++it)
-        if (it->kept_for_children) undo += it->undo;
+    const std::string undo = undo_of([](const Mode& m) { return m.kept_for_children; });
     write_raw(tty_fd_, undo.data(), undo.size());
     ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
     kept_modes_on_ = false;
@@ -605,9 +617,7 @@ void TerminalPC::stop_during_child() {
     bool resized = false;
     drain_wakeups(resized);
     SignalBlock block;
-    std::string enter;
-    for (const Mode& m : modes_)
-        if (m.kept_for_children) enter += m.enter;
+    const std::string enter = enter_of([](const Mode& m) { return m.kept_for_children; });
     write_raw(tty_fd_, enter.data(), enter.size());
     publish_undo(true);
     kept_modes_on_ = true;

@@ -65,6 +65,12 @@ private:
         bool again_after_child = false;  // entered again after a child, in case it left it
     };
 
+    // The enter bytes of the modes `pick` selects, bottom of the stack first, and their undo
+    // bytes, top first: every walk over the stack goes through these two.
+    template <typename Pick>
+    std::string enter_of(Pick pick) const;
+    template <typename Pick>
+    std::string undo_of(Pick pick) const;
     void install_signal_handlers();
     void remove_signal_handlers();
     // Puts the modes on; after a child only those it had, and those it may have left.
