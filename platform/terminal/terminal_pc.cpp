@@ -588,13 +588,19 @@ void TerminalPC::leave_kept_modes() {
 
 void TerminalPC::restore() { leave_modes(false, false); }
 
-void TerminalPC::drain_wakeups(bool& resized) {
+TerminalPC::Wakeups TerminalPC::read_wakeups() {
+    Wakeups seen;
     char buffer[64];
     for (;;) {
         const ssize_t n = ::read(wake_read_fd_, buffer, sizeof buffer);
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) resized = resized || buffer[i] == 'W';
+        // 'T', an ending signal, is seen by pump_input.
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == 'W') seen.resized = true;
+            if (buffer[i] == 'C') seen.resumed = true;
+        }
     }
+    return seen;
 }
 
 void TerminalPC::suspend() {
@@ -603,8 +609,7 @@ void TerminalPC::suspend() {
     stop_as_job(true);
     // Continued, or never stopped (no job control): the terminal is ours again; the wake-up the
     // continue wrote is done here.
-    bool resized = false;
-    drain_wakeups(resized);
+    read_wakeups();
     enter_modes(false);
     read_size();
 }
@@ -614,8 +619,7 @@ void TerminalPC::stop_during_child() {
     // user their own screen meanwhile. Continued, the child goes on, on the alternate screen.
     leave_kept_modes();
     stop_as_job(true);
-    bool resized = false;
-    drain_wakeups(resized);
+    read_wakeups();
     SignalBlock block;
     const std::string enter = enter_of([](const Mode& m) { return m.kept_for_children; });
     write_raw(tty_fd_, enter.data(), enter.size());
@@ -686,16 +690,7 @@ std::int64_t TerminalPC::clock_ms() {
 }
 
 void TerminalPC::handle_wakeups() {
-    char buffer[64];
-    bool resumed = false, resized = false;
-    for (;;) {
-        const ssize_t n = ::read(wake_read_fd_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] == 'W') resized = true;
-            if (buffer[i] == 'C') resumed = true;  // 'T', an ending signal, is seen by pump_input
-        }
-    }
+    const auto [resumed, resized] = read_wakeups();
     if (resumed && modes_on_) {
         // Stopped and continued: the shell had the terminal; take it back and repaint.
         modes_on_ = false;

@@ -82,7 +82,11 @@ private:
     // What a signal handler must write to restore the terminal (while a child runs: the kept
     // modes only).
     void publish_undo(bool kept_only);
-    void drain_wakeups(bool& resized);
+    struct Wakeups {
+        bool resumed = false, resized = false;
+    };
+    // Empties the wake pipe and says what its signals asked for.
+    Wakeups read_wakeups();
     // Ctrl-Z: the user's screen back, the program stopped as a job, everything again once
     // continued.
     void suspend();
