@@ -713,6 +713,14 @@ void TerminalPC::read_tty() {
     }
 }
 
+void TerminalPC::take_ready(const pollfd& tty, const pollfd& wake) {
+    if (wake.revents & POLLIN) handle_wakeups();
+    if (tty.revents & POLLIN)
+        read_tty();
+    else if (tty.revents & (POLLHUP | POLLERR | POLLNVAL))
+        throw ProgramExit{129};  // the terminal went away
+}
+
 void TerminalPC::apply_events() {
     while (const vt::InputEvent* e = decoder_.peek()) {
         if (e->kind == vt::InputEvent::Kind::interrupt) {
@@ -774,13 +782,7 @@ void TerminalPC::pump_input() {
         input_check_due_ = false;
         last_input_check_us_ = now;
         pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, 0) > 0) {
-            if (fds[1].revents & POLLIN) handle_wakeups();
-            if (fds[0].revents & POLLIN)
-                read_tty();
-            else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-                throw ProgramExit{129};  // the terminal went away
-        }
+        if (::poll(fds, 2, 0) > 0) take_ready(fds[0], fds[1]);
     }
     decoder_.expire(now / 1000);
     apply_events();
@@ -842,13 +844,7 @@ void TerminalPC::wait(std::optional<std::int64_t> moment_ms) {
         armed_real_us_.reset();
     }
     // What the sleep saw is taken now, so the program's next poll need not look again.
-    if (ready > 0) {
-        if (fds[1].revents & POLLIN) handle_wakeups();
-        if (fds[0].revents & POLLIN)
-            read_tty();
-        else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-            throw ProgramExit{129};  // the terminal went away
-    }
+    if (ready > 0) take_ready(fds[0], fds[1]);
     // A sleep cut short by a signal may not have seen what arrived with it.
     input_check_due_ = ready < 0;
     last_input_check_us_ = monotonic_us();

@@ -1,6 +1,7 @@
 // The real PC: a POSIX terminal. `run_on_terminal` is what each program's main() calls.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 
@@ -100,6 +101,8 @@ private:
     void probe_glyph_widths();
     void handle_wakeups();
     void read_tty();
+    // Takes what a poll of the terminal and the wake pipe found on them.
+    void take_ready(const pollfd& tty, const pollfd& wake);
     void apply_events();
     // Blocks until input, a signal, a change of the wall clock, or the local clock reaching
     // `moment_ms` (none: no limit), and takes what arrived.
