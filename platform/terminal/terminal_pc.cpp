@@ -310,6 +310,21 @@ std::int64_t monotonic_us() {
 
 std::int64_t monotonic_ms() { return monotonic_us() / 1000; }
 
+// Reads what the terminal sends for at most `within_ms`, handing each read to `enough`, until it
+// says so, the time is up or the terminal has nothing more to give.
+template <typename Enough>
+void read_terminal_for(int fd, std::int64_t within_ms, Enough&& enough) {
+    const std::int64_t give_up = monotonic_ms() + within_ms;
+    for (std::int64_t now = monotonic_ms(); now < give_up; now = monotonic_ms()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN)) break;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        if (enough(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+    }
+}
+
 // The local clock: microseconds since the epoch as the local time zone counts them, so that
 // midnights fall on whole days. Also gives the zone's offset, to turn local moments back into
 // the real-time clock's.
@@ -426,16 +441,8 @@ void TerminalPC::probe_glyph_widths() {
     if (charset_ == vt::Charset::cp437) return;  // one byte, one cell: nothing to learn
     vt::GlyphWidthProbe probe(encoder_);
     write_to_terminal(probe.request());
-    const std::int64_t give_up = monotonic_ms() + give_up_ms;
-    bool done = false;
-    for (std::int64_t now = monotonic_ms(); !done && now < give_up; now = monotonic_ms()) {
-        pollfd p{tty_fd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN)) break;
-        char buffer[256];
-        const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        done = probe.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
+    read_terminal_for(tty_fd_, give_up_ms,
+                      [&probe](std::string_view answer) { return probe.feed(answer); });
     probe.finish();
     for (vt::GlyphGroup group : probe.narrow_groups()) encoder_.set_narrow(group);
     // Keys typed while the terminal answered belong to the program.
@@ -554,18 +561,11 @@ void TerminalPC::leave_modes(bool drain, bool for_child) {
     write_raw(tty_fd_, undo.data(), undo.size());
     if (drain) {
         std::string seen;
-        const std::int64_t give_up = monotonic_ms() + 200;
-        for (std::int64_t now = monotonic_ms(); now < give_up; now = monotonic_ms()) {
-            pollfd p{tty_fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(give_up - now)) <= 0 || !(p.revents & POLLIN)) break;
-            char buffer[4096];
-            const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(n));
-            if (seen.find("\x1b[0n") != std::string::npos ||
-                seen.find("\x1b[3n") != std::string::npos)
-                break;
-        }
+        read_terminal_for(tty_fd_, 200, [&seen](std::string_view input) {
+            seen += input;
+            return seen.find("\x1b[0n") != std::string::npos ||
+                   seen.find("\x1b[3n") != std::string::npos;
+        });
         ::tcflush(tty_fd_, TCIFLUSH);
         decoder_.clear();
     }
