@@ -639,9 +639,8 @@ void TerminalPC::read_size() {
         columns_ = ws.ws_col;
         rows_ = ws.ws_row;
     }
-    too_small_ = columns_ < screen_columns || rows_ < screen_rows;
     if (!modes_on_) return;
-    if (too_small_) {
+    if (too_small()) {
         ask_for_full_size();
         write_to_terminal(encoder_.notice(columns_, rows_));
     } else {
@@ -665,7 +664,7 @@ void TerminalPC::ask_for_full_size() {
 }
 
 void TerminalPC::present() {
-    if (!modes_on_ || too_small_) return;
+    if (!modes_on_ || too_small()) return;
     encoder_.set_blink(blink() && !bright_forced_);
     if (encoder_.soft_blinking()) encoder_.set_blink_phase(blink_phase_shown(local_us() / 1000));
     vt::PointerOverlay pointer;
@@ -731,14 +730,14 @@ void TerminalPC::apply_events() {
             decoder_.next();
             if (may_stop_)
                 suspend();
-            else if (!too_small_)
+            else if (!too_small())
                 queue_key(0x1A);
             continue;
         }
         // While the notice hides the screen, nothing reaches the program: it would act unseen.
         if (e->kind == vt::InputEvent::Kind::key) {
-            if (!too_small_) queue_key(e->key);
-        } else if (mouse_vector_set() && !too_small_) {
+            if (!too_small()) queue_key(e->key);
+        } else if (mouse_vector_set() && !too_small()) {
             const int column = e->column - encoder_.origin_column();
             const int row = e->row - encoder_.origin_row();
             const std::uint16_t buttons = mouse_input().buttons_on_screen(column, row, e->buttons);

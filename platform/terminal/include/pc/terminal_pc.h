@@ -97,6 +97,8 @@ private:
     // Throws the ProgramExit a terminating signal asked for, if one came.
     void end_if_signalled() const;
     void read_size();
+    // Smaller than the screen: a notice asks for more room and no input reaches the program.
+    bool too_small() const { return columns_ < screen_columns || rows_ < screen_rows; }
     // Learns how wide the terminal draws the glyphs whose width it chooses.
     void probe_glyph_widths();
     void handle_wakeups();
@@ -122,7 +124,6 @@ private:
     bool may_stop_ = true;
     bool asked_for_size_ = false;
     vt::Charset charset_ = vt::Charset::utf8;
-    bool too_small_ = false;
     // A change of the buttons was handed to the driver since the last wait; the next one waits
     // until then, so the program's polls see each press and each release.
     bool buttons_changed_since_wait_ = false;
