@@ -543,15 +543,14 @@ void TerminalPC::enter_modes(bool after_child) {
         publish_undo(false);
         signal_state.modes_on = 1;
     }
-    modes_on_ = true;
-    kept_modes_on_ = true;
+    modes_on_ = ModesOn::all;
     input_check_due_ = true;
     encoder_.invalidate();
 }
 
 void TerminalPC::leave_modes(bool drain, bool for_child) {
-    if (!modes_on_) {
-        if (kept_modes_on_ && !for_child) leave_kept_modes();
+    if (modes_on_ != ModesOn::all) {
+        if (modes_on_ == ModesOn::kept && !for_child) leave_kept_modes();
         return;
     }
     SignalBlock block;
@@ -570,8 +569,7 @@ void TerminalPC::leave_modes(bool drain, bool for_child) {
         decoder_.clear();
     }
     ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
-    modes_on_ = false;
-    kept_modes_on_ = for_child;
+    modes_on_ = for_child ? ModesOn::kept : ModesOn::none;
     // A child runs on the alternate screen: a signal must still take the user back from it.
     if (for_child) publish_undo(true);
     signal_state.modes_on = for_child ? 1 : 0;
@@ -582,7 +580,7 @@ void TerminalPC::leave_kept_modes() {
     const std::string undo = undo_of([](const Mode& m) { return m.kept_for_children; });
     write_raw(tty_fd_, undo.data(), undo.size());
     ::tcsetattr(tty_fd_, TCSADRAIN, &saved_termios_);
-    kept_modes_on_ = false;
+    modes_on_ = ModesOn::none;
     signal_state.modes_on = 0;
 }
 
@@ -624,7 +622,7 @@ void TerminalPC::stop_during_child() {
     const std::string enter = enter_of([](const Mode& m) { return m.kept_for_children; });
     write_raw(tty_fd_, enter.data(), enter.size());
     publish_undo(true);
-    kept_modes_on_ = true;
+    modes_on_ = ModesOn::kept;
     signal_state.modes_on = 1;
 }
 
@@ -639,7 +637,7 @@ void TerminalPC::read_size() {
         columns_ = ws.ws_col;
         rows_ = ws.ws_row;
     }
-    if (!modes_on_) return;
+    if (modes_on_ != ModesOn::all) return;
     if (too_small()) {
         ask_for_full_size();
         write_to_terminal(encoder_.notice(columns_, rows_));
@@ -664,7 +662,7 @@ void TerminalPC::ask_for_full_size() {
 }
 
 void TerminalPC::present() {
-    if (!modes_on_ || too_small()) return;
+    if (modes_on_ != ModesOn::all || too_small()) return;
     encoder_.set_blink(blink() && !bright_forced_);
     if (encoder_.soft_blinking()) encoder_.set_blink_phase(blink_phase_shown(local_us() / 1000));
     vt::PointerOverlay pointer;
@@ -690,11 +688,8 @@ std::int64_t TerminalPC::clock_ms() {
 
 void TerminalPC::handle_wakeups() {
     const auto [resumed, resized] = read_wakeups();
-    if (resumed && modes_on_) {
-        // Stopped and continued: the shell had the terminal; take it back and repaint.
-        modes_on_ = false;
-        enter_modes(false);
-    }
+    // Stopped and continued: the shell had the terminal; take it back and repaint.
+    if (resumed && modes_on_ == ModesOn::all) enter_modes(false);
     if (resumed || resized) read_size();
 }
 

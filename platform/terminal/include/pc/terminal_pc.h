@@ -118,8 +118,9 @@ private:
     termios saved_termios_{};
     termios raw_termios_{};
     std::vector<Mode> modes_;
-    bool modes_on_ = false;
-    bool kept_modes_on_ = false;
+    // Which modes are on: none, those kept while a child runs, or all.
+    enum class ModesOn { none, kept, all };
+    ModesOn modes_on_ = ModesOn::none;
     bool linux_console_ = false;
     bool may_stop_ = true;
     bool asked_for_size_ = false;
