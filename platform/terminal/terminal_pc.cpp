@@ -236,16 +236,18 @@ std::filesystem::path programs_directory() {
     return exe.parent_path();
 }
 
-vt::EncoderOptions encoder_options() {
+// How frames are encoded, from what the terminal PC has already worked out (its glyphs, whether
+// it is the Linux console, its display kind) and the colour and blink settings.
+vt::EncoderOptions encoder_options(vt::Charset charset, bool linux_console,
+                                   std::uint16_t equipment) {
     vt::EncoderOptions o;
-    o.charset = vt::charset_from_environment();
+    o.charset = charset;
     const std::string colorterm = environment("COLORTERM");
-    if (display_equipment() == equipment_mono)
+    if (equipment == equipment_mono)
         o.colours = vt::ColourDepth::monochrome;
     else if (colorterm == "truecolor" || colorterm == "24bit")
         o.colours = vt::ColourDepth::truecolor;
-    o.cursor = is_linux_console(environment("TERM")) ? vt::CursorDialect::linux_console
-                                                     : vt::CursorDialect::xterm;
+    o.cursor = linux_console ? vt::CursorDialect::linux_console : vt::CursorDialect::xterm;
     o.soft_blink = environment("ZINE_BLINK") == "soft";
     return o;
 }
@@ -358,7 +360,7 @@ TerminalPC::TerminalPC()
          terminal_has_mouse()),
       linux_console_(is_linux_console(environment("TERM"))),
       charset_(vt::charset_from_environment()),
-      encoder_(encoder_options()),
+      encoder_(encoder_options(charset_, linux_console_, equipment_word())),
       bright_forced_(bright_backgrounds_forced()),
       decoder_(vt::escape_delay_from_environment(), charset_) {
     if (signal_state.tty_fd >= 0) throw std::runtime_error("a terminal PC is already running");
