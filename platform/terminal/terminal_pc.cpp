@@ -303,7 +303,6 @@ bool terminal_can_address_cursor(const std::string& term) {
     return true;
 }
 
-
 std::int64_t monotonic_us() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

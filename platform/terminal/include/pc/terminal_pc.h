@@ -114,7 +114,7 @@ private:
     int wake_read_fd_ = -1, wake_write_fd_ = -1;
     int clock_timer_fd_ = -1;
     std::optional<std::int64_t> armed_real_us_;  // the moment the timer is armed for
-    std::int64_t last_clock_ms_ = 0;  // the latest reading of the local clock
+    std::int64_t last_clock_ms_ = 0;             // the latest reading of the local clock
     termios saved_termios_{};
     termios raw_termios_{};
     std::vector<Mode> modes_;
