@@ -307,21 +307,10 @@ int CommandInterpreter::ren(const std::vector<std::string>& args) const {
             failed = true;
             continue;
         }
-        int result;
-        if (files_.fails(FileOperation::rename)) {
-            result = -1;
-            errno = EIO;
-        } else if (same_file) {
-            result = ::rename(from.c_str(), to.c_str());
-        } else {
-            result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-        }
-        if (result != 0 && !same_file && errno == EINVAL) {
-            // A file system without no-replace renames: a link fails when the name is taken.
-            result = ::link(from.c_str(), to.c_str());
-            if (result == 0) ::unlink(from.c_str());
-        }
-        if (result != 0) failed = true;
+        const bool renamed = !files_.fails(FileOperation::rename) &&
+                             (same_file ? ::rename(from.c_str(), to.c_str()) == 0
+                                        : dos_names::rename_without_replacing(from, to));
+        if (!renamed) failed = true;
     }
     if (failed) {
         say(duplicate);
@@ -384,8 +373,7 @@ int CommandInterpreter::run_child(const std::vector<std::string>& argv) const {
     // Only the terminal's foreground job may hand the terminal on, and only when it can take it
     // back: in a process namespace that cannot see our own group (a sandbox), both read as 0.
     const pid_t own_group = ::getpgrp();
-    const bool as_job =
-        job_tty_fd_ >= 0 && own_group > 0 && ::tcgetpgrp(job_tty_fd_) == own_group;
+    const bool as_job = job_tty_fd_ >= 0 && own_group > 0 && ::tcgetpgrp(job_tty_fd_) == own_group;
     const pid_t pid = ::fork();
     if (pid < 0) return 127;
     if (pid == 0) {

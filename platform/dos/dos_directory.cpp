@@ -82,6 +82,14 @@ std::optional<Place> place_of(const std::filesystem::path& current, std::string_
     return place;
 }
 
+bool rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL || ::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 }  // namespace dos_names
 
 namespace {
@@ -357,19 +365,9 @@ std::optional<StagedFile> DosDirectory::stage(const std::filesystem::path& final
 bool DosDirectory::place(const StagedFile& staged, const std::filesystem::path& final_path,
                          bool replace) const {
     if (fails(FileOperation::rename)) return false;
-    int result;
-    if (replace) {
-        result = ::rename(staged.temporary.c_str(), final_path.c_str());
-    } else {
-        result = ::renameat2(AT_FDCWD, staged.temporary.c_str(), AT_FDCWD, final_path.c_str(),
-                             RENAME_NOREPLACE);
-        if (result != 0 && errno == EINVAL) {
-            // A file system without no-replace renames: a link fails when the name is taken.
-            result = ::link(staged.temporary.c_str(), final_path.c_str());
-            if (result == 0) ::unlink(staged.temporary.c_str());
-        }
-    }
-    if (result != 0) return false;
+    const bool placed = replace ? ::rename(staged.temporary.c_str(), final_path.c_str()) == 0
+                                : dos_names::rename_without_replacing(staged.temporary, final_path);
+    if (!placed) return false;
     // Make the rename itself durable; the data already is, so a failure here changes nothing.
     sync_directory(final_path.parent_path());
     return true;

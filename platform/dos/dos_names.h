@@ -26,4 +26,8 @@ std::optional<Place> place_of(const std::filesystem::path& current, std::string_
 std::optional<std::filesystem::path> case_variant(const std::filesystem::path& directory,
                                                   std::string_view name);
 
+// Renames `from` to `to` unless `to` exists; true when renamed. On a file system without
+// no-replace renames, a link (which fails when the name is taken) and the old name's removal.
+bool rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace pc::dos_names
