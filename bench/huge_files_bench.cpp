@@ -7,11 +7,7 @@
 //
 // The magazine folder defaults to the sample magazine of the build tree; the programs are taken
 // from beside this program.
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,24 +25,16 @@ using bench::ms_since;
 
 namespace {
 
-// Waits until the output since the call holds `marker`; false after five seconds.
-bool wait_for(int fd, const std::string& marker) {
-    std::string out;
+// Waits until a row of the screen holds `marker`; false after five seconds. The session's
+// terminal answers the programs' questions at start, as a real terminal does, so what is timed is
+// the reading of the files, not a wait for an answer that never comes.
+bool wait_for(bench::PtySession& session, const std::string& marker) {
     const auto start = Clock::now();
-    char buf[65536];
     while (ms_since(start) < 5000) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.find(marker) != std::string::npos) return true;
+        session.take_within(100);
+        if (session.row_shows(marker)) return true;
     }
     return false;
-}
-
-void send(int fd, const std::string& bytes) {
-    if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
 struct Step {
@@ -74,21 +62,18 @@ Figures run(const Subject& s, const fs::path& bin, const fs::path& dir) {
     for (int i = 0; i < 9; ++i) {
         std::vector<std::string> argv = {(bin / s.program).string()};
         argv.insert(argv.end(), s.arguments.begin(), s.arguments.end());
-        const bench::PtyChild child = bench::spawn_on_pty(argv, dir);
+        bench::PtySession session(argv, dir);
         bool ok = true;
         for (std::size_t k = 0; k < s.steps.size() && ok; ++k) {
             const auto start = Clock::now();
-            send(child.fd, s.steps[k].keys);
-            ok = wait_for(child.fd, s.steps[k].marker);
+            session.send(s.steps[k].keys);
+            ok = wait_for(session, s.steps[k].marker);
             if (ok && k + 1 == s.steps.size()) times.push_back(ms_since(start));
         }
         f.ok = f.ok && ok;
-        kill(child.pid, SIGKILL);
-        int status = 0;
-        rusage ru{};
-        wait4(child.pid, &status, 0, &ru);
-        close(child.fd);
-        f.peak_kb = std::max(f.peak_kb, ru.ru_maxrss);
+        session.signal(SIGKILL);
+        session.reap(true);
+        f.peak_kb = std::max(f.peak_kb, session.peak_kb());
     }
     std::sort(times.begin(), times.end());
     f.ms = times.empty() ? 0 : times[times.size() / 2];
